@@ -1,0 +1,38 @@
+// The seven events of one solar day, as instants of UT.
+#pragma once
+
+namespace prayerlib {
+
+enum Slot { Imsaak, Fajr, Shurooq, Dhuhr, Asr, Maghrib, Ishaa, SlotCount };
+
+// Where and how the day is seen.
+struct Observer {
+    double latitude;  // degrees
+    double longitude; // degrees, east positive
+    double zoneHours; // GmtDiff + Dst: picks the solar day whose noon is nearest 12:00 local
+    double horizon;   // altitude of the upper limb at sunrise/sunset: -(refraction + dip), degrees
+};
+
+// The conventions resolved from the method number and the record. An interval of 0 minutes
+// means the event is found by its angle.
+struct Conventions {
+    double fajrAngle = 18.0;
+    double ishaaAngle = 17.0;
+    double imsaakAngle = 19.5; // Fajr angle plus the Imsaak angle
+    int fajrInterval = 0;      // minutes before Shurooq
+    int ishaaInterval = 0;     // minutes after Maghrib
+    int imsaakInterval = 0;    // minutes before Fajr
+    bool ishaaByInterval = false;
+    double asrFactor = 1.0; // shadow length per unit height, beyond the noon shadow
+};
+
+struct DayEvents {
+    // Days of UT from 0h UT of the computed date; NaN for an event that does not occur.
+    double t[SlotCount];
+    // Fajr, Shurooq, Maghrib and Ishaa all occur: a day the extreme-latitude rule may borrow from.
+    bool good() const;
+};
+
+DayEvents computeDay(double jd0, const Observer& observer, const Conventions& conv);
+
+} // namespace prayerlib
