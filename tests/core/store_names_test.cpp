@@ -4,44 +4,19 @@
 // byte as it was read.
 #include "platform/registry.h"
 #include "platform/registry_hive.h"
+#include "store_folder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace {
 
-const QString kKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Tallix Time");
-
-QByteArray sz(const QString& text) {
-    return text.toUtf8() + '\0';
-}
-
-class StoreNames : public ::testing::Test {
+class StoreNames : public StoreFolder {
 protected:
-    QString folder() const { return dir.path() + QStringLiteral("/tallix-time"); }
-    QString file() const { return folder() + QStringLiteral("/registry.conf"); }
-    std::unique_ptr<platform::RegistryStore> open() const {
-        return platform::MakeFileRegistryStore(folder(), dir.path() + QStringLiteral("/autostart"));
-    }
-    // The text of a value, "<none>" when the store has no such value.
-    static QString get(platform::RegistryStore& s, const QString& key, const QString& name) {
-        DWORD type = 0;
-        QByteArray data;
-        if (s.queryValue(key, name, &type, &data) != ERROR_SUCCESS)
-            return QStringLiteral("<none>");
-        data.chop(1);
-        return QString::fromUtf8(data);
-    }
-    void writeFile(const QByteArray& content) const {
-        QDir().mkpath(folder());
-        QFile f(file());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
-    }
     // The file without its first two lines (the comment and the line every write makes anew).
     QByteArray body() const {
         QFile f(file());
@@ -51,8 +26,6 @@ protected:
         const qsizetype second = text.indexOf('\n', text.indexOf('\n') + 1);
         return second < 0 ? text : text.mid(second + 1);
     }
-
-    QTemporaryDir dir;
 };
 
 // The two lines every file the store writes starts with; a file that starts so is one the
@@ -75,9 +48,9 @@ const NameCase kNameCases[] = {
     {"Straße", "STRAßE", true},
     {"Straße", "STRASSE", false}, // ß is one character, "SS" two
     {"ΣΊΣΥΦΟΣ", "σίσυφος", true},
-    {"ΣΊΣΥΦΟΣ", "σίσυφοσ", true}, // final and other sigma fold alike
+    {"ΣΊΣΥΦΟΣ", "σίσυφοσ", true},      // final and other sigma fold alike
     {"Kelvin\u212A", "KELVINk", true}, // the Kelvin sign folds to k
-    {"İzmir", "izmir", false}, // the dotted capital I folds to itself
+    {"İzmir", "izmir", false},         // the dotted capital I folds to itself
     {"İzmir", "İZMIR", true},
     {"ıdır", "IDIR", false}, // so does the dotless small i
     {"مدينة", "مدينة", true},
@@ -94,8 +67,8 @@ QByteArray tableFile() {
         if (!text.contains("\n\"" + QByteArray(c.stored) + "\"="))
             text += "\"" + QByteArray(c.stored) + "\"=\"" + QByteArray(c.stored) + "\"\n";
     for (const NameCase& c : kNameCases)
-        text += "\n[" + kKey.toUtf8() + "\\Alone " + QByteArray::number(&c - kNameCases) +
-                "]\n\"" + QByteArray(c.stored) + "\"=\"" + QByteArray(c.stored) + "\"\n";
+        text += "\n[" + kKey.toUtf8() + "\\Alone " + QByteArray::number(&c - kNameCases) + "]\n\"" +
+                QByteArray(c.stored) + "\"=\"" + QByteArray(c.stored) + "\"\n";
     return text;
 }
 
@@ -106,10 +79,10 @@ TEST_F(StoreNames, NamesAreFoundWithoutRegardToCaseAfterARead) {
     const auto check = [&](const char* when) {
         for (const NameCase& c : kNameCases) {
             const QString wanted = c.found ? QString::fromUtf8(c.stored) : QStringLiteral("<none>");
-            EXPECT_EQ(get(*store, key, QString::fromUtf8(c.asked)), wanted)
+            EXPECT_EQ(valueOf(*store, key, QString::fromUtf8(c.asked)), wanted)
                 << when << ": " << c.stored << " asked as " << c.asked;
             const QString alone = kKey + QStringLiteral("\\ALONE %1").arg(&c - kNameCases);
-            EXPECT_EQ(get(*store, alone, QString::fromUtf8(c.asked)), wanted)
+            EXPECT_EQ(valueOf(*store, alone, QString::fromUtf8(c.asked)), wanted)
                 << when << ", alone: " << c.stored << " asked as " << c.asked;
         }
         EXPECT_TRUE(store->keyExists(key.toUpper())) << when;
@@ -150,9 +123,9 @@ TEST_P(StoreTwice, ANameTwiceInAFileKeepsTheFirstPlaceAndTheLastLine) {
               "\"latitude\"=\"21.4225\"\n"
               "\"cityName\"=\"Madinah\"\n");
     auto store = open();
-    EXPECT_EQ(get(*store, kKey, QStringLiteral("CityName")), QStringLiteral("Madinah"));
-    EXPECT_EQ(get(*store, kKey, QStringLiteral("Latitude")), QStringLiteral("21.4225"));
-    EXPECT_EQ(get(*store, kKey, QStringLiteral("Longitude")), QStringLiteral("-83.1763"));
+    EXPECT_EQ(valueOf(*store, kKey, QStringLiteral("CityName")), QStringLiteral("Madinah"));
+    EXPECT_EQ(valueOf(*store, kKey, QStringLiteral("Latitude")), QStringLiteral("21.4225"));
+    EXPECT_EQ(valueOf(*store, kKey, QStringLiteral("Longitude")), QStringLiteral("-83.1763"));
     EXPECT_TRUE(store->trouble().damagedCopy.isEmpty());
     ASSERT_EQ(store->setValue(kKey, QStringLiteral("Added"), REG_SZ, sz(QStringLiteral("x"))),
               ERROR_SUCCESS);
@@ -194,9 +167,9 @@ TEST_P(StoreChanges, DeletionsAndChangesKeepEveryNameOnItsOwnValue) {
     // Changed in another spelling: the stored spelling stays.
     ASSERT_EQ(store->setValue(kKey, names[middle + 2].toUpper(), REG_SZ, sz(QStringLiteral("!"))),
               ERROR_SUCCESS);
-    ASSERT_EQ(store->setValue(kKey, names[last - 1].toLower(), REG_DWORD,
-                              QByteArray("\x2a\0\0\0", 4)),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        store->setValue(kKey, names[last - 1].toLower(), REG_DWORD, QByteArray("\x2a\0\0\0", 4)),
+        ERROR_SUCCESS);
     // Added again in a spelling of its own, and a new one after it.
     const QString again = names[middle].toUpper();
     ASSERT_EQ(store->setValue(kKey, again, REG_SZ, sz(QStringLiteral("again"))), ERROR_SUCCESS);
@@ -212,12 +185,12 @@ TEST_P(StoreChanges, DeletionsAndChangesKeepEveryNameOnItsOwnValue) {
     now[names[last - 1]] = QString::fromUtf8("*\0\0", 3); // a DWORD less its last byte
     const auto check = [&](const char* when) {
         for (const QString& name : names) {
-            EXPECT_EQ(get(*store, kKey, name.toUpper()), now.value(name))
+            EXPECT_EQ(valueOf(*store, kKey, name.toUpper()), now.value(name))
                 << when << ": " << qPrintable(name);
-            EXPECT_EQ(get(*store, other, name), name.toLower())
+            EXPECT_EQ(valueOf(*store, other, name), name.toLower())
                 << when << ": " << qPrintable(name);
         }
-        EXPECT_EQ(get(*store, kKey, QStringLiteral("valuez")), QStringLiteral("z")) << when;
+        EXPECT_EQ(valueOf(*store, kKey, QStringLiteral("valuez")), QStringLiteral("z")) << when;
     };
     check("changed");
     store = open();
@@ -259,9 +232,9 @@ TEST_F(StoreNames, ALargeStoreKeepsItsOrderThroughAReadAndAWrite) {
         text += "\n[" + keyName(k).toUtf8() + "]\n";
         for (int v = 0; v < kValues; ++v)
             text += "\"" + valueName(k, v).toUtf8() + "\"=" +
-                    (v % 3 == 0 ? "dword:" + QByteArray::number(k * kValues + v, 16)
-                                                 .rightJustified(8, '0')
-                                : "\"value " + QByteArray::number(k * kValues + v) + "\"") +
+                    (v % 3 == 0
+                         ? "dword:" + QByteArray::number(k * kValues + v, 16).rightJustified(8, '0')
+                         : "\"value " + QByteArray::number(k * kValues + v) + "\"") +
                     "\n";
     }
     writeFile(text);
@@ -269,7 +242,7 @@ TEST_F(StoreNames, ALargeStoreKeepsItsOrderThroughAReadAndAWrite) {
     auto store = open();
     for (int k = 0; k < kKeys; ++k) {
         for (int v = 1; v < kValues; v += 3)
-            ASSERT_EQ(get(*store, keyName(k).toUpper(), valueName(k, v).toUpper()),
+            ASSERT_EQ(valueOf(*store, keyName(k).toUpper(), valueName(k, v).toUpper()),
                       QStringLiteral("value %1").arg(k * kValues + v))
                 << k << " " << v;
     }
@@ -325,7 +298,8 @@ TEST(StoreNameFolding, FoldedNamesAgreeWithCompareForEveryCharacter) {
             if ((texts[a].compare(texts[b], Qt::CaseInsensitive) == 0) !=
                     (folded[a] == folded[b]) &&
                 ++wrong <= 10)
-                ADD_FAILURE() << "U+" << std::hex << quint32(cased[a]) << " and U+" << quint32(cased[b]);
+                ADD_FAILURE() << "U+" << std::hex << quint32(cased[a]) << " and U+"
+                              << quint32(cased[b]);
     EXPECT_EQ(wrong, 0);
 }
 

@@ -3,6 +3,7 @@
 // replaced store keeps the permissions its user gave it, and what a killed writer left behind
 // goes with the next write.
 #include "platform/registry.h"
+#include "store_folder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,7 +18,6 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Tallix Time");
 const QByteArray kGood = "; settings\n"
                          "[HKEY_CURRENT_USER\\Software\\Tallix Time]\n"
                          "\"CityName\"=\"Dearborn\"\n";
@@ -27,14 +27,9 @@ const QByteArray kDamaged = "; settings\n"
                             "garbage that is no line of ours\n";
 const QByteArray kVictim = "somebody else's file\n";
 
-class StoreFiles : public ::testing::Test {
+class StoreFiles : public StoreFolder {
 protected:
-    QString folder() const { return dir.path() + QStringLiteral("/tallix-time"); }
-    QString file() const { return folder() + QStringLiteral("/registry.conf"); }
     QString victim() const { return dir.path() + QStringLiteral("/elsewhere/victim"); }
-    std::unique_ptr<platform::RegistryStore> open() const {
-        return platform::MakeFileRegistryStore(folder(), dir.path() + QStringLiteral("/autostart"));
-    }
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QDir().mkpath(folder()));
@@ -77,8 +72,6 @@ protected:
         }
         return names;
     }
-
-    QTemporaryDir dir;
 };
 
 struct PlantedCase {

@@ -2,6 +2,7 @@
 // not write, links, several copies at once, and a large file.
 #include "fakes/child_process.h"
 #include "platform/registry.h"
+#include "store_folder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,42 +16,14 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Tallix Time");
-
-QByteArray sz(const QString& text) {
-    return text.toUtf8() + '\0';
-}
-
-class Store : public ::testing::Test {
+class Store : public StoreFolder {
 protected:
-    QString folder() const { return dir.path() + QStringLiteral("/tallix-time"); }
-    QString file() const { return folder() + QStringLiteral("/registry.conf"); }
-    std::unique_ptr<platform::RegistryStore> open() const {
-        return platform::MakeFileRegistryStore(folder(), dir.path() + QStringLiteral("/autostart"));
-    }
     static QString get(platform::RegistryStore& s, const QString& name) {
-        DWORD type = 0;
-        QByteArray data;
-        if (s.queryValue(kKey, name, &type, &data) != ERROR_SUCCESS)
-            return QStringLiteral("<none>");
-        data.chop(1);
-        return QString::fromUtf8(data);
-    }
-    void writeFile(const QByteArray& content) const {
-        QDir().mkpath(folder());
-        QFile f(file());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
-    }
-    QByteArray readFile(const QString& path) const {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+        return valueOf(s, kKey, name);
     }
     QStringList aside(const QString& pattern) const {
         return QDir(folder()).entryList({pattern}, QDir::Files);
     }
-
-    QTemporaryDir dir;
 };
 
 const QByteArray kDamaged = "; settings\n"

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTime>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -163,6 +164,22 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
     }
 
+    // For an athan in the middle of a test: the next start's clock begins before Makkah's Dhuhr
+    // of 2024-03-10 (12:32:00) by twice what the steps before it took in a first run (ms), and
+    // 20 s, and the program logs its alerts. The margin in seconds.
+    int startTheClockBeforeDhuhr(qint64 stepsTook) {
+        const int margin = int(20 + stepsTook * 2 / 1000);
+        env.insert(QStringLiteral("TALLIX_CLOCK_START"),
+                   QStringLiteral("2024-03-10T") +
+                       QTime(12, 32).addSecs(-margin).toString(QStringLiteral("HH:mm:ss")));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tallix.alerts.info=true"));
+        return margin;
+    }
+    // Whether the program has logged Dhuhr's athan.
+    bool dhuhrSounded() const {
+        return readLog(QStringLiteral("tallix-time")).contains(QStringLiteral("event 3 at"));
+    }
+
     QProcess& start(const QString& program, const QStringList& args) {
         procs.push_back(std::make_unique<QProcess>());
         QProcess& p = *procs.back();
@@ -219,6 +236,17 @@ protected:
     void activate(Wid w) const {
         x({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
            QString::number(w)});
+    }
+    // Hides the main window to the tray by its close box; a key press a loaded display lost is
+    // pressed again. Whether it went.
+    bool closeToTray(Wid main) const {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            activate(main);
+            key(QStringLiteral("alt+F4"));
+            if (WaitFor([&] { return !viewable(main); }, kStep / 3))
+                return true;
+        }
+        return false;
     }
     // Opens the About box from the Help menu of the main window and gives its window (a
     // window of the program's other than the main one, which it hides), 0 when none came.

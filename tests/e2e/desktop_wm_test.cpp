@@ -151,20 +151,9 @@ TEST_F(Desktop, TheZoneQuestionStaysAboveItsDialogThroughAnAthan) {
     const qint64 wayToTheQuestion = took.elapsed();
     stopProgram();
 
-    // Brought up at an athan: the clock starts before Makkah's Dhuhr (12:32:00) by twice what
-    // the way to the question took, and some.
-    const int margin = int(20 + wayToTheQuestion * 2 / 1000);
-    env.insert(QStringLiteral("TALLIX_CLOCK_START"),
-               QStringLiteral("2024-03-10T") +
-                   QTime(12, 32).addSecs(-margin).toString(QStringLiteral("HH:mm:ss")));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tallix.alerts.info=true"));
-    QFile log(dir.filePath(QStringLiteral("tallix-time.log")));
-    const auto athan = [&] {
-        log.open(QIODevice::ReadOnly);
-        const bool sounded = log.readAll().contains("event 3 at");
-        log.close();
-        return sounded;
-    };
+    // Brought up at an athan, Dhuhr's, timed by the way to the question.
+    const int margin = startTheClockBeforeDhuhr(wayToTheQuestion);
+    const auto athan = [&] { return dhuhrSounded(); };
     const Wid main = startProgram({QStringLiteral("\"DisplayMainScreen\"=\"1\"")});
     askTheZoneQuestion(main);
     screenshot(QStringLiteral("jakarta_question"));
@@ -263,20 +252,10 @@ TEST_F(Desktop, TheWindowAlwaysComesBackFromTheTray) {
              EXPECT_TRUE(second.waitForFinished(kStep));
          }},
     };
-    // The close box is only the way there: a key press the loaded display lost is pressed again.
-    const auto closeToTray = [&] {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            activate(main);
-            key(QStringLiteral("alt+F4"));
-            if (WaitFor([&] { return !viewable(main); }, kStep / 3))
-                return true;
-        }
-        return false;
-    };
     for (const auto& way : ways) {
         int back = 0;
         for (int i = 0; i < 20; ++i) {
-            if (!closeToTray()) {
+            if (!closeToTray(main)) {
                 ADD_FAILURE() << way.how << " " << i << ": the close box did not hide it";
                 continue;
             }

@@ -5,10 +5,8 @@
 // and the print dialog (the paper list, with a print server of the test's own). Lists are opened
 // with Alt+Down from the keyboard, or with a click where the list has no mnemonic; an open list
 // is a window of its own on the screen.
-#include "calendar/cups_server.h"
+#include "desktop_print_server.h"
 #include "desktop_session.h"
-
-#include <QTemporaryDir>
 
 namespace {
 
@@ -74,7 +72,8 @@ TEST_F(ListKeys, PrayerSettingsKeepsItsChangesWhenAListCloses) {
         return;
     // Now Return is OK: the zone picked is saved (any question on the way answered Yes).
     key(QStringLiteral("Return"));
-    EXPECT_TRUE(answerYesUntil(main, [&] { return !viewable(settings); }, kStep * 2))
+    EXPECT_TRUE(answerYesUntil(
+        main, [&] { return !viewable(settings); }, kStep * 2))
         << "Return does not close Prayer Settings";
     EXPECT_TRUE(WaitFor([&] { return stored(QStringLiteral("TimeZone")) != before; }, kStep))
         << "the zone picked is not saved: " << stored(QStringLiteral("TimeZone")).toStdString();
@@ -94,7 +93,8 @@ TEST_F(ListKeys, PreferencesKeepsItsChangesWhenASoundListCloses) {
     QRect fajrList;
     ASSERT_TRUE(WaitFor(
         [&] {
-            for (const auto& c : tree->controls(program->processId(), QStringLiteral("Preferences$")))
+            for (const auto& c :
+                 tree->controls(program->processId(), QStringLiteral("Preferences$")))
                 if (c.showing && c.role == QStringLiteral("combo box")) {
                     fajrList = c.onScreen;
                     return true;
@@ -116,7 +116,8 @@ TEST_F(ListKeys, PreferencesKeepsItsChangesWhenASoundListCloses) {
     if (HasFatalFailure())
         return;
     key(QStringLiteral("Return"));
-    EXPECT_TRUE(answerYesUntil(main, [&] { return !viewable(preferences); }, kStep * 2))
+    EXPECT_TRUE(answerYesUntil(
+        main, [&] { return !viewable(preferences); }, kStep * 2))
         << "Return does not close Preferences";
     EXPECT_TRUE(WaitFor(
         [&] {
@@ -135,15 +136,8 @@ protected:
         ListKeys::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(cupsDir.isValid());
-        cups = std::make_unique<CupsServer>(cupsDir.path());
         QString why;
-        ASSERT_TRUE(cups->StartWithQueues({kQueue}, &why)) << why.toStdString();
-        env.insert(QStringLiteral("CUPS_SERVER"), cups->socket());
-    }
-    void TearDown() override {
-        Desktop::TearDown();
-        cups.reset();
+        ASSERT_TRUE(cups.Start({kQueue}, env, &why)) << why.toStdString();
     }
 
     // File > Print Prayer Times > Gregorian Calendar > January; the print dialog.
@@ -180,8 +174,7 @@ protected:
     }
 
     const QString kQueue = QStringLiteral("tallix");
-    QTemporaryDir cupsDir;
-    std::unique_ptr<CupsServer> cups;
+    DesktopPrintServer cups;
 };
 
 TEST_F(PrintListKeys, ReturnInThePaperListPicksThePaperAndSendsNothing) {

@@ -5,12 +5,11 @@
 // the printers are asked for (before the print dialog), while the dialog asks about a printer
 // chosen in it, and at Create-Job (after OK); once the program is gone it is let go, and what it
 // received is read back: no document after the end, no job twice.
-#include "calendar/cups_server.h"
+#include "desktop_print_server.h"
 #include "desktop_session.h"
 #include "signal_process.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <csignal>
 #include <ostream>
 
@@ -49,18 +48,13 @@ protected:
             return;
         tree = startAccessibility();
         ASSERT_NE(tree, nullptr);
-        ASSERT_TRUE(cupsDir.isValid());
-        cups = std::make_unique<CupsServer>(cupsDir.path());
         // Two queues: the default one the dialog opens with, and one after it in the list.
         QString why;
-        ASSERT_TRUE(cups->StartWithQueues({kQueue, kOther}, &why)) << why.toStdString();
-        env.insert(QStringLiteral("CUPS_SERVER"), cups->socket());
+        ASSERT_TRUE(cups.Start({kQueue, kOther}, env, &why)) << why.toStdString();
     }
     void TearDown() override {
-        if (cups)
-            cups->Resume();
+        cups.Release();
         Desktop::TearDown();
-        cups.reset();
     }
 
     // Whether a label of the window (title pattern) says that text.
@@ -76,8 +70,7 @@ protected:
 
     const QString kQueue = QStringLiteral("tallix");
     const QString kOther = QStringLiteral("zeta");
-    QTemporaryDir cupsDir;
-    std::unique_ptr<CupsServer> cups;
+    DesktopPrintServer cups;
     std::unique_ptr<AccessibleTree> tree;
 };
 
@@ -221,7 +214,7 @@ TEST_P(PrintExit, TheProgramIsGoneAtOnceAndSendsNothingAfter) {
     EXPECT_FALSE(handled.contains(QStringLiteral("Send-Document")))
         << handled.join(u' ').toStdString();
     EXPECT_FALSE(handled.contains(QStringLiteral("Print-Job"))) << handled.join(u' ').toStdString();
-    EXPECT_FALSE(QFile::exists(cupsDir.filePath(QStringLiteral("out/") + kQueue)))
+    EXPECT_FALSE(QFile::exists(cups.filePath(QStringLiteral("out/") + kQueue)))
         << "a document was printed";
 }
 

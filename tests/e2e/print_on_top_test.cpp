@@ -3,11 +3,10 @@
 // the main window, on the work area, with the focus; and while the server holds the job (paused
 // with SIGSTOP, as a hung server does) the window saying so is above the main window too, whose
 // clock ticks on meanwhile. Which window is above which is the window manager's stacking order.
-#include "calendar/cups_server.h"
+#include "desktop_print_server.h"
 #include "desktop_session.h"
 
 #include <QSet>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -20,18 +19,13 @@ protected:
             return;
         tree = startAccessibility();
         ASSERT_NE(tree, nullptr);
-        ASSERT_TRUE(cupsDir.isValid());
-        cups = std::make_unique<CupsServer>(cupsDir.path());
         QString why;
-        ASSERT_TRUE(cups->StartWithQueues({kQueue}, &why)) << why.toStdString();
-        env.insert(QStringLiteral("CUPS_SERVER"), cups->socket());
+        ASSERT_TRUE(cups.Start({kQueue}, env, &why)) << why.toStdString();
     }
     void TearDown() override {
         // A program whose job waits on a paused server ends once the server answers.
-        if (cups)
-            cups->Resume();
+        cups.Release();
         Desktop::TearDown();
-        cups.reset();
     }
 
     // The texts of the main window's labels (its clock among them), "" when it does not answer.
@@ -45,8 +39,7 @@ protected:
     }
 
     const QString kQueue = QStringLiteral("tallix");
-    QTemporaryDir cupsDir;
-    std::unique_ptr<CupsServer> cups;
+    DesktopPrintServer cups;
     std::unique_ptr<AccessibleTree> tree;
 };
 

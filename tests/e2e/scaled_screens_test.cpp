@@ -8,11 +8,10 @@
 // Frames are the window manager's; buttons and scroll bars come from the accessibility tree in
 // Qt's pixels, scaled here to the screen's.
 #include "accessible_tree.h"
-#include "calendar/cups_server.h"
+#include "desktop_print_server.h"
 #include "desktop_session.h"
 
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 
@@ -46,15 +45,8 @@ protected:
         if (GetParam().scaleFactor)
             env.insert(QStringLiteral("QT_SCALE_FACTOR"),
                        QString::fromLatin1(GetParam().scaleFactor));
-        ASSERT_TRUE(cupsDir.isValid());
-        cups = std::make_unique<CupsServer>(cupsDir.path());
         QString why;
-        ASSERT_TRUE(cups->StartWithQueues({kQueue}, &why)) << why.toStdString();
-        env.insert(QStringLiteral("CUPS_SERVER"), cups->socket());
-    }
-    void TearDown() override {
-        Desktop::TearDown();
-        cups.reset();
+        ASSERT_TRUE(cups.Start({kQueue}, env, &why)) << why.toStdString();
     }
 
     // How many of the screen's pixels make one of Qt's.
@@ -164,8 +156,7 @@ protected:
     }
 
     const QString kQueue = QStringLiteral("tallix");
-    QTemporaryDir cupsDir;
-    std::unique_ptr<CupsServer> cups;
+    DesktopPrintServer cups;
     std::unique_ptr<AccessibleTree> tree;
 };
 

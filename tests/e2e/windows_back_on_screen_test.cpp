@@ -111,18 +111,6 @@ protected:
         return qint64(on.width()) * on.height() * 4 <= qint64(frame.width()) * frame.height();
     }
 
-    // Hides the main window to the tray by its close box; a key press a loaded display lost is
-    // pressed again.
-    bool closeToTray(Wid main) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            activate(main);
-            key(QStringLiteral("alt+F4"));
-            if (WaitFor([&] { return !viewable(main); }, kStep / 3))
-                return true;
-        }
-        return false;
-    }
-
     void secondStart() {
         QProcess second;
         second.setProcessEnvironment(env);
@@ -288,14 +276,8 @@ TEST_F(WindowsBackOnScreen, AnAthanBringsTheWindowAndItsDialogOntoTheScreen) {
     const qint64 steps = took.elapsed();
     stopProgram();
 
-    const int margin = int(20 + steps * 2 / 1000);
-    env.insert(QStringLiteral("TALLIX_CLOCK_START"),
-               QStringLiteral("2024-03-10T") +
-                   QTime(12, 32).addSecs(-margin).toString(QStringLiteral("HH:mm:ss")));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tallix.alerts.info=true"));
-    const auto athan = [&] {
-        return readLog(QStringLiteral("tallix-time")).contains(QStringLiteral("event 3 at"));
-    };
+    const int margin = startTheClockBeforeDhuhr(steps);
+    const auto athan = [&] { return dhuhrSounded(); };
     putBothOff();
     if (HasFatalFailure())
         return;
