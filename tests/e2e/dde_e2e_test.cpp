@@ -55,6 +55,8 @@ TEST(DataServer, TheClientReadsEveryItemAndFollowsTheCountdown) {
         << values.toStdString();
     EXPECT_TRUE(lines.value(12).startsWith(QStringLiteral("Location: "))) << values.toStdString();
     EXPECT_EQ(client({QStringLiteral("Sunset")}, &values), 1);
+    // An empty item to follow is no item of the server's: said so, not an empty success.
+    EXPECT_EQ(client({QStringLiteral("-a"), QString()}, &values), 1);
 
     // Pushes a second apart: the countdown moves on. A timer's second may be a little short
     // and two pushes may fall into one second of the clock, so it is the last of four that has

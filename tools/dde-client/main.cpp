@@ -19,40 +19,26 @@ int main(int argc, char** argv) {
     ClientOptions options;
     if (!ParseClientOptions(argc, argv, &options))
         return usage();
-    const std::string& service = options.service;
-    const std::string& topic = options.topic;
-    const std::string advise = options.follow ? options.items.front() : std::string();
-    const std::vector<std::string> items =
-        options.follow ? std::vector<std::string>() : options.items;
-    const long count = options.count;
-
     DdeClient client;
     std::string error;
-    if (!client.open(DdeClient::socketPath(service), &error)) {
-        std::fprintf(stderr, "tallix-dde-client: no server for %s (%s)\n", service.c_str(),
+    if (!client.open(DdeClient::socketPath(options.service), &error)) {
+        std::fprintf(stderr, "tallix-dde-client: no server for %s (%s)\n", options.service.c_str(),
                      error.c_str());
         return 2;
     }
-    if (client.call("CONNECT " + topic).kind != DdeClient::Message::Ok) {
-        std::fprintf(stderr, "tallix-dde-client: the server refused topic %s\n", topic.c_str());
+    if (client.call("CONNECT " + options.topic).kind != DdeClient::Message::Ok) {
+        std::fprintf(stderr, "tallix-dde-client: the server refused topic %s\n",
+                     options.topic.c_str());
         return 2;
     }
     int status = 0;
-    for (const std::string& item : items) {
-        const auto reply = client.call("REQUEST " + item);
-        if (reply.kind == DdeClient::Message::Data) {
-            std::printf("%s\n", reply.text().c_str());
-        } else {
-            std::fprintf(stderr, "tallix-dde-client: no data for %s\n", item.c_str());
-            status = 1;
-        }
-    }
-    if (!advise.empty()) {
-        if (client.call("ADVSTART " + advise).kind != DdeClient::Message::Ok) {
-            std::fprintf(stderr, "tallix-dde-client: no advise loop for %s\n", advise.c_str());
+    if (options.follow) {
+        const std::string& item = options.items.front();
+        if (client.call("ADVSTART " + item).kind != DdeClient::Message::Ok) {
+            std::fprintf(stderr, "tallix-dde-client: no advise loop for %s\n", item.c_str());
             return 1;
         }
-        for (long n = 0; count < 0 || n < count;) {
+        for (long n = 0; options.count < 0 || n < options.count;) {
             const auto push = client.next(120000);
             if (push.kind == DdeClient::Message::AdvData) {
                 std::printf("%s\n", push.text().c_str());
@@ -63,7 +49,17 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        client.call("ADVSTOP " + advise);
+        client.call("ADVSTOP " + item);
+    } else {
+        for (const std::string& item : options.items) {
+            const auto reply = client.call("REQUEST " + item);
+            if (reply.kind == DdeClient::Message::Data) {
+                std::printf("%s\n", reply.text().c_str());
+            } else {
+                std::fprintf(stderr, "tallix-dde-client: no data for %s\n", item.c_str());
+                status = 1;
+            }
+        }
     }
     client.send("BYE");
     return status;
