@@ -174,10 +174,10 @@ void frmTallix::showForAnnouncement() {
     Show();
     CenterOnWorkArea();
     ApplyAlwaysOnTop();
-    // A settings dialog kept open (and its own question or file dialog) stays above it, and
-    // comes onto a screen when it was left where none shows it.
-    BringModalWindowForward();
-    runtime::BringWindowsOntoWorkAreas();
+    // A settings dialog kept open (and its own question or file dialog) stays above it. Either
+    // way a window left where no screen shows it comes onto one.
+    if (!BringModalWindowForward())
+        runtime::BringWindowsOntoWorkAreas();
 }
 
 void frmTallix::AthanNotify() {

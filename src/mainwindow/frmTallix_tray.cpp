@@ -67,11 +67,12 @@ void frmTallix::RestoreFromTray() {
     SetForegroundWindow(hWnd());
     Show();
     raise();
-    // A modal window of the program stays in front, with the focus.
-    if (!BringModalWindowForward())
+    // A modal window of the program stays in front, with the focus. Either way a window left
+    // where no screen shows it (a monitor unplugged meanwhile) comes onto one.
+    if (!BringModalWindowForward()) {
         activateWindow();
-    // Left where no screen shows it (a monitor unplugged meanwhile), it comes onto one.
-    runtime::BringWindowsOntoWorkAreas();
+        runtime::BringWindowsOntoWorkAreas();
+    }
 }
 
 void frmTallix::PopupMenu(QMenu* menu, QAction* defaultItem) {

@@ -69,7 +69,8 @@ bool BringModalWindowForward() {
         front->setWindowState(front->windowState() & ~Qt::WindowMinimized);
     front->raise();
     front->activateWindow();
-    // Left where no screen shows it (a monitor unplugged meanwhile), it comes onto one.
+    // Left where no screen shows them (a monitor unplugged meanwhile), it and the windows
+    // beneath come onto one.
     runtime::BringWindowsOntoWorkAreas();
     return true;
 }

@@ -87,8 +87,10 @@ Form* FindForm(const QString& name);
 // before the window is shown.
 void KeepAboveOwner(QWidget* window, const QWidget* owner);
 // When a modal window (a form shown modally, a question, a file dialog) is up, brings it to
-// the front with the focus (shown again when the window manager minimised it) and returns
-// true: a command that would open another window or end the program then does nothing else.
+// the front with the focus (shown again when the window manager minimised it), brings every
+// window of the program onto a screen's work area (runtime::BringWindowsOntoWorkAreas) and
+// returns true: a command that would open another window or end the program then does nothing
+// else.
 // Clicking or activating a window the modal window blocks calls it too.
 bool BringModalWindowForward();
 
