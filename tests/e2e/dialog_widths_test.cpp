@@ -40,7 +40,6 @@ protected:
             GetParam().fontDpi ? QStringLiteral("_%1dpi").arg(GetParam().fontDpi) : QString());
     }
 
-
     // The window's frame lies on the work area, and so do the named controls, shown, within it.
     // The controls are looked for until they are all there (the tree is built as they show).
     void expectOnTheArea(const char* what, Wid w, const QString& accessibleTitle,
@@ -56,7 +55,8 @@ protected:
             },
             kStep))
             << "no frame";
-        EXPECT_TRUE(area.contains(*frame)) << text(*frame) << " is not within " << text(area);
+        EXPECT_TRUE(area.contains(*frame))
+            << GeometryText(*frame) << " is not within " << GeometryText(area);
         QList<AccessibleTree::Control> controls;
         QStringList missing;
         WaitFor(
@@ -77,8 +77,8 @@ protected:
                 if (c.showing && name.match(c.name).hasMatch()) {
                     const QRect onScreen = device(c.onScreen);
                     EXPECT_TRUE(frame->contains(onScreen) && area.contains(onScreen))
-                        << c.name.toStdString() << " at " << text(onScreen) << ", frame "
-                        << text(*frame) << ", work area " << text(area);
+                        << c.name.toStdString() << " at " << GeometryText(onScreen) << ", frame "
+                        << GeometryText(*frame) << ", work area " << GeometryText(area);
                     break;
                 }
         if (seen)
@@ -96,15 +96,6 @@ protected:
         const double scale = GetParam().fontDpi ? GetParam().fontDpi / 96.0 : 1.0;
         return QRect(QPoint(int(r.left() * scale), int(r.top() * scale)),
                      QSize(int(r.width() * scale), int(r.height() * scale)));
-    }
-
-    static std::string text(const QRect& r) {
-        return QStringLiteral("%1x%2+%3+%4")
-            .arg(r.width())
-            .arg(r.height())
-            .arg(r.x())
-            .arg(r.y())
-            .toStdString();
     }
 
     static QRegularExpression exactly(const char* name) {
@@ -213,7 +204,8 @@ TEST_P(DialogsOnTheScreen, EveryDialogLiesOnTheWorkAreaWithItsButtons) {
     // A window without a frame: its own geometry is all of it.
     const QRect area = xd->workArea();
     const QRect box = xd->geometry(about);
-    EXPECT_TRUE(area.contains(box)) << "About " << text(box) << ", work area " << text(area);
+    EXPECT_TRUE(area.contains(box))
+        << "About " << GeometryText(box) << ", work area " << GeometryText(area);
     QList<AccessibleTree::Control> lines;
     WaitFor(
         [&] {
@@ -231,7 +223,8 @@ TEST_P(DialogsOnTheScreen, EveryDialogLiesOnTheWorkAreaWithItsButtons) {
             ++found;
             const QRect onScreen = device(c.onScreen);
             EXPECT_TRUE(area.contains(onScreen))
-                << c.name.toStdString() << " at " << text(onScreen) << ", work area " << text(area);
+                << c.name.toStdString() << " at " << GeometryText(onScreen) << ", work area "
+                << GeometryText(area);
         }
     EXPECT_GE(found, 2) << "the version line and the link";
     if (shots)

@@ -7,6 +7,7 @@
 #include "fakes/child_process.h"
 #include "fakes/local_socket.h"
 #include "fakes/wait_for.h"
+#include "held_store_lock.h"
 #include "platform/registry.h"
 #include "seeded_folders.h"
 #include "signal_process.h"
@@ -17,11 +18,8 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -42,8 +40,7 @@ protected:
         env.insert(QStringLiteral("TALLIX_ALSA_DEVICE"), QStringLiteral("null"));
     }
     void TearDown() override {
-        if (storeLock >= 0)
-            ::close(storeLock);
+        storeLock.release();
         for (auto& p : started)
             EndSession(*p);
         RemoveShortSocketFolders(run());
@@ -76,31 +73,7 @@ protected:
     // settings waits for it.
     void holdStore() {
         ASSERT_TRUE(QDir().mkpath(settingsFolder()));
-        storeLock = ::open(QFile::encodeName(settingsFolder() + QStringLiteral("/registry.lock")),
-                           O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_GE(storeLock, 0);
-        ASSERT_EQ(::flock(storeLock, LOCK_EX), 0);
-    }
-    void releaseStore() {
-        ::close(storeLock);
-        storeLock = -1;
-    }
-
-    // Whether the process waits for the store's lock, as the kernel's list of locks shows.
-    bool waitsForTheStore(const QProcess& p) const {
-        struct stat st {};
-        if (::stat(QFile::encodeName(settingsFolder() + QStringLiteral("/registry.lock")), &st))
-            return false;
-        QFile locks(QStringLiteral("/proc/locks"));
-        if (!locks.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray waiter = QByteArray(" -> FLOCK ");
-        const QByteArray pid = ' ' + QByteArray::number(p.processId()) + ' ';
-        const QByteArray inode = ':' + QByteArray::number(qulonglong(st.st_ino)) + ' ';
-        for (const QByteArray& line : locks.readAll().split('\n'))
-            if (line.contains(waiter) && line.contains(pid) && line.contains(inode))
-                return true;
-        return false;
+        ASSERT_TRUE(storeLock.hold(settingsFolder()));
     }
 
     // The lines of the window list the process published ("" when it has none).
@@ -125,7 +98,7 @@ protected:
 
     QTemporaryDir home;
     QProcessEnvironment env;
-    int storeLock = -1;
+    HeldStoreLock storeLock;
     std::vector<std::unique_ptr<QProcess>> started;
 };
 
@@ -312,7 +285,7 @@ protected:
         case Moment::WaitingForTheRunningCopy: {
             holdStore();
             QProcess& first = start(env);
-            EXPECT_TRUE(WaitFor([&] { return waitsForTheStore(first); }, kStep))
+            EXPECT_TRUE(WaitFor([&] { return storeLock.waitedForBy(first.processId()); }, kStep))
                 << "the first copy does not wait for the settings";
             environment.insert(QStringLiteral("QT_LOGGING_RULES"),
                                QStringLiteral("tallix.handover.debug=true"));
@@ -330,7 +303,7 @@ protected:
         case Moment::WritingItsSettings: {
             holdStore();
             QProcess& p = start(env);
-            EXPECT_TRUE(WaitFor([&] { return waitsForTheStore(p); }, kStep))
+            EXPECT_TRUE(WaitFor([&] { return storeLock.waitedForBy(p.processId()); }, kStep))
                 << p.readAll().constData();
             return &p;
         }
@@ -371,7 +344,7 @@ TEST_P(SignalWhileStarting, EndsNormallyAndLeavesNothingBehind) {
     ASSERT_EQ(SignalProcess(p->processId(), signalNumber), 0);
     if (moment == Moment::WritingItsSettings) {
         // The signal waits while the defaults wait; written, they are the whole file.
-        releaseStore();
+        storeLock.release();
     }
     expectEndedCleanly(*p);
     if (moment == Moment::WritingItsSettings) {

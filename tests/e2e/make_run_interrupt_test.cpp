@@ -5,6 +5,7 @@
 // server, no program, none of their files.
 #include "fakes/child_process.h"
 #include "fakes/wait_for.h"
+#include "held_store_lock.h"
 #include "pseudo_terminal.h"
 
 #include <QDir>
@@ -14,11 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -71,8 +69,7 @@ protected:
     }
 
     void TearDown() override {
-        if (storeLock >= 0)
-            ::close(storeLock);
+        storeLock.release();
         terminal.reset();
         for (const int sig : {SIGTERM, SIGKILL}) {
             for (const pid_t pid : processes()) {
@@ -162,21 +159,7 @@ protected:
     // its defaults, waits for it.
     void holdStore() {
         ASSERT_TRUE(QDir().mkpath(path("config/tallix-time")));
-        storeLock = ::open(QFile::encodeName(path("config/tallix-time/registry.lock")),
-                           O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_GE(storeLock, 0);
-        ASSERT_EQ(::flock(storeLock, LOCK_EX), 0);
-    }
-    bool waitsForTheStore(pid_t pid) const {
-        struct stat st {};
-        if (::stat(QFile::encodeName(path("config/tallix-time/registry.lock")), &st))
-            return false;
-        const QByteArray pidField = ' ' + QByteArray::number(pid) + ' ';
-        const QByteArray inode = ':' + QByteArray::number(qulonglong(st.st_ino)) + ' ';
-        for (const QByteArray& line : readAll(QStringLiteral("/proc/locks")).split('\n'))
-            if (line.contains(" -> FLOCK ") && line.contains(pidField) && line.contains(inode))
-                return true;
-        return false;
+        ASSERT_TRUE(storeLock.hold(path("config/tallix-time")));
     }
 
     // The program's main window is up: it published its list of windows with it.
@@ -190,7 +173,7 @@ protected:
 
     QTemporaryDir home;
     std::unique_ptr<PseudoTerminal> terminal;
-    int storeLock = -1;
+    HeldStoreLock storeLock;
 };
 
 TEST_P(MakeRunInterrupted, EndsAsOnADesktopAndLeavesNothing) {
@@ -210,7 +193,7 @@ TEST_P(MakeRunInterrupted, EndsAsOnADesktopAndLeavesNothing) {
             << shown();
         break;
     case Moment::WhileTheProgramStarts:
-        ASSERT_TRUE(WaitFor([&] { return program() && waitsForTheStore(program()); }, kStep))
+        ASSERT_TRUE(WaitFor([&] { return program() && storeLock.waitedForBy(program()); }, kStep))
             << shown();
         break;
     case Moment::OnceItIsUp:
@@ -231,8 +214,7 @@ TEST_P(MakeRunInterrupted, EndsAsOnADesktopAndLeavesNothing) {
     if (moment == Moment::WhileTheDisplayStarts)
         ::kill(xvfb, SIGCONT);
     if (moment == Moment::WhileTheProgramStarts) {
-        ::close(storeLock);
-        storeLock = -1;
+        storeLock.release();
     }
     ASSERT_TRUE(terminal->waitForEnd(kStep)) << shown();
 
