@@ -3,6 +3,7 @@
 // is written over it, and the store says what is there.
 #include "fakes/child_process.h"
 #include "platform/registry.h"
+#include "store_folder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,7 +21,6 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Tallix Time");
 const QByteArray kGood = "; settings\n"
                          "[HKEY_CURRENT_USER\\Software\\Tallix Time]\n"
                          "\"CityName\"=\"Dearborn\"\n";
@@ -101,12 +101,7 @@ QByteArray read(const QString& path) {
 }
 
 QString get(platform::RegistryStore& s, const QString& name) {
-    DWORD type = 0;
-    QByteArray data;
-    if (s.queryValue(kKey, name, &type, &data) != ERROR_SUCCESS)
-        return QStringLiteral("<none>");
-    data.chop(1);
-    return QString::fromUtf8(data);
+    return StoredText(s, kKey, name);
 }
 
 class SomethingElseAtAName : public ::testing::TestWithParam<std::tuple<KindCase, Where>> {

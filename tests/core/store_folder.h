@@ -17,21 +17,22 @@ inline QByteArray sz(const QString& text) {
     return text.toUtf8() + '\0';
 }
 
+// The text of a value, "<none>" when the store has no such value.
+inline QString StoredText(platform::RegistryStore& s, const QString& key, const QString& name) {
+    DWORD type = 0;
+    QByteArray data;
+    if (s.queryValue(key, name, &type, &data) != ERROR_SUCCESS)
+        return QStringLiteral("<none>");
+    data.chop(1);
+    return QString::fromUtf8(data);
+}
+
 class StoreFolder : public ::testing::Test {
 protected:
     QString folder() const { return dir.path() + QStringLiteral("/tallix-time"); }
     QString file() const { return folder() + QStringLiteral("/registry.conf"); }
     std::unique_ptr<platform::RegistryStore> open() const {
         return platform::MakeFileRegistryStore(folder(), dir.path() + QStringLiteral("/autostart"));
-    }
-    // The text of a value, "<none>" when the store has no such value.
-    static QString valueOf(platform::RegistryStore& s, const QString& key, const QString& name) {
-        DWORD type = 0;
-        QByteArray data;
-        if (s.queryValue(key, name, &type, &data) != ERROR_SUCCESS)
-            return QStringLiteral("<none>");
-        data.chop(1);
-        return QString::fromUtf8(data);
     }
     void writeFile(const QByteArray& content) const {
         QDir().mkpath(folder());

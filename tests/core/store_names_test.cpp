@@ -79,10 +79,10 @@ TEST_F(StoreNames, NamesAreFoundWithoutRegardToCaseAfterARead) {
     const auto check = [&](const char* when) {
         for (const NameCase& c : kNameCases) {
             const QString wanted = c.found ? QString::fromUtf8(c.stored) : QStringLiteral("<none>");
-            EXPECT_EQ(valueOf(*store, key, QString::fromUtf8(c.asked)), wanted)
+            EXPECT_EQ(StoredText(*store, key, QString::fromUtf8(c.asked)), wanted)
                 << when << ": " << c.stored << " asked as " << c.asked;
             const QString alone = kKey + QStringLiteral("\\ALONE %1").arg(&c - kNameCases);
-            EXPECT_EQ(valueOf(*store, alone, QString::fromUtf8(c.asked)), wanted)
+            EXPECT_EQ(StoredText(*store, alone, QString::fromUtf8(c.asked)), wanted)
                 << when << ", alone: " << c.stored << " asked as " << c.asked;
         }
         EXPECT_TRUE(store->keyExists(key.toUpper())) << when;
@@ -123,9 +123,9 @@ TEST_P(StoreTwice, ANameTwiceInAFileKeepsTheFirstPlaceAndTheLastLine) {
               "\"latitude\"=\"21.4225\"\n"
               "\"cityName\"=\"Madinah\"\n");
     auto store = open();
-    EXPECT_EQ(valueOf(*store, kKey, QStringLiteral("CityName")), QStringLiteral("Madinah"));
-    EXPECT_EQ(valueOf(*store, kKey, QStringLiteral("Latitude")), QStringLiteral("21.4225"));
-    EXPECT_EQ(valueOf(*store, kKey, QStringLiteral("Longitude")), QStringLiteral("-83.1763"));
+    EXPECT_EQ(StoredText(*store, kKey, QStringLiteral("CityName")), QStringLiteral("Madinah"));
+    EXPECT_EQ(StoredText(*store, kKey, QStringLiteral("Latitude")), QStringLiteral("21.4225"));
+    EXPECT_EQ(StoredText(*store, kKey, QStringLiteral("Longitude")), QStringLiteral("-83.1763"));
     EXPECT_TRUE(store->trouble().damagedCopy.isEmpty());
     ASSERT_EQ(store->setValue(kKey, QStringLiteral("Added"), REG_SZ, sz(QStringLiteral("x"))),
               ERROR_SUCCESS);
@@ -185,12 +185,12 @@ TEST_P(StoreChanges, DeletionsAndChangesKeepEveryNameOnItsOwnValue) {
     now[names[last - 1]] = QString::fromUtf8("*\0\0", 3); // a DWORD less its last byte
     const auto check = [&](const char* when) {
         for (const QString& name : names) {
-            EXPECT_EQ(valueOf(*store, kKey, name.toUpper()), now.value(name))
+            EXPECT_EQ(StoredText(*store, kKey, name.toUpper()), now.value(name))
                 << when << ": " << qPrintable(name);
-            EXPECT_EQ(valueOf(*store, other, name), name.toLower())
+            EXPECT_EQ(StoredText(*store, other, name), name.toLower())
                 << when << ": " << qPrintable(name);
         }
-        EXPECT_EQ(valueOf(*store, kKey, QStringLiteral("valuez")), QStringLiteral("z")) << when;
+        EXPECT_EQ(StoredText(*store, kKey, QStringLiteral("valuez")), QStringLiteral("z")) << when;
     };
     check("changed");
     store = open();
@@ -242,7 +242,7 @@ TEST_F(StoreNames, ALargeStoreKeepsItsOrderThroughAReadAndAWrite) {
     auto store = open();
     for (int k = 0; k < kKeys; ++k) {
         for (int v = 1; v < kValues; v += 3)
-            ASSERT_EQ(valueOf(*store, keyName(k).toUpper(), valueName(k, v).toUpper()),
+            ASSERT_EQ(StoredText(*store, keyName(k).toUpper(), valueName(k, v).toUpper()),
                       QStringLiteral("value %1").arg(k * kValues + v))
                 << k << " " << v;
     }

@@ -19,7 +19,7 @@ namespace {
 class Store : public StoreFolder {
 protected:
     static QString get(platform::RegistryStore& s, const QString& name) {
-        return valueOf(s, kKey, name);
+        return StoredText(s, kKey, name);
     }
     QStringList aside(const QString& pattern) const {
         return QDir(folder()).entryList({pattern}, QDir::Files);
