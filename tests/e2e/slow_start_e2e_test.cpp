@@ -5,6 +5,7 @@
 // the second start becomes the running copy.
 #include "fakes/child_process.h"
 #include "fakes/wait_for.h"
+#include "held_store_lock.h"
 #include "signal_process.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,14 +30,10 @@ protected:
         QFile::setPermissions(runDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                             QFileDevice::ExeOwner);
         // The store's lock, held: a first start writes its defaults under it, so it waits here.
-        lock = ::open(QFile::encodeName(home.path() + "/config/tallix-time/registry.lock"),
-                      O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_GE(lock, 0);
-        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        ASSERT_TRUE(storeLock.hold(home.path() + QStringLiteral("/config/tallix-time")));
     }
     void TearDown() override {
-        if (lock >= 0)
-            ::close(lock);
+        storeLock.release();
         for (auto& p : processes) {
             if (p->state() == QProcess::NotRunning)
                 continue;
@@ -53,10 +49,7 @@ protected:
     }
 
     QString runDir() const { return home.path() + QStringLiteral("/run"); }
-    void releaseStore() {
-        ::close(lock);
-        lock = -1;
-    }
+    void releaseStore() { storeLock.release(); }
 
     // Starts the program in a session of its own; its log says when a start waits.
     QProcess* start() {
@@ -125,7 +118,7 @@ protected:
     }
 
     QTemporaryDir home;
-    int lock = -1;
+    HeldStoreLock storeLock;
     std::vector<std::unique_ptr<QProcess>> processes;
 };
 
