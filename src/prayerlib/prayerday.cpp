@@ -90,6 +90,13 @@ DayEvents computeDay(double jd0, const Observer& obs, const Conventions& conv, c
         ev.t[Asr] = withinDay(sun.crossingAtSine(1.0 / std::sqrt(1.0 + cotA * cotA), +1, hint[Asr]),
                               noon, +1);
     }
+
+    // A date's times start at its own midnight: a morning event of this solar day that falls in
+    // the evening before (where noon comes well before 12:00) is not the date's.
+    const double midnight = -obs.zoneHours / 24.0;
+    for (int s : {Imsaak, Fajr, Shurooq})
+        if (ev.t[s] < midnight)
+            ev.t[s] = kNaN;
     return ev;
 }
 

@@ -27,7 +27,8 @@ struct Conventions {
 };
 
 struct DayEvents {
-    // Days of UT from 0h UT of the computed date; NaN for an event that does not occur.
+    // Days of UT from 0h UT of the computed date; NaN for an event that does not occur, or for
+    // a morning event that falls before the date's local midnight.
     double t[SlotCount];
     // Fajr, Shurooq, Maghrib and Ishaa all occur: a day the extreme-latitude rule may borrow from.
     bool good() const;

@@ -225,7 +225,41 @@ double SolarDay::crossingAtSine(double sinTopo, int side, double guess) const {
         const double dH = -(aim_.cosH * noon_.tanDec - tanLat_) * dDec / aim_.sinH;
         u = noon_.u + side * (aim_.h + dH) / noon_.rate;
     }
-    return newton(aim_.sinAlt, side, u);
+    const double t = newton(aim_.sinAlt, side, u);
+    if (std::isfinite(t) && (t - mid_ - noon_.u) * side > 0.0)
+        return t;
+    // Newton's method fails where the Sun hardly moves in altitude: an Asr seconds after a noon
+    // at the horizon, when the Sun still climbs a little after its transit (its declination
+    // grows faster than the hour angle lowers it). Where the Sun stands above the altitude at
+    // noon and below it half a day later, the crossing is there all the same: bracket it.
+    return bracketed(aim_.sinAlt, side);
+}
+
+double SolarDay::sinAltitude(double u) const {
+    double sinDec, cosDec;
+    sinCosDeclination(u, sinDec, cosDec);
+    return sinLat_ * sinDec + cosLat_ * cosDec * std::cos(hourAngle(u));
+}
+
+double SolarDay::bracketed(double sinAlt, int side) const {
+    if (!(sinAltitude(noon_.u) > sinAlt) || !(sinAltitude(noon_.u + side * 0.5) < sinAlt))
+        return kNaN;
+    // Steps doubling from one second find the first instant below; the altitude rises at most a
+    // little after noon and then only falls, so one crossing lies between it and the step before.
+    double above = noon_.u, below = noon_.u + side * 0.5;
+    for (double step = 1.0 / 86400.0; step < 0.5; step *= 2.0) {
+        const double u = noon_.u + side * step;
+        if (sinAltitude(u) < sinAlt) {
+            below = u;
+            break;
+        }
+        above = u;
+    }
+    for (int i = 0; i < 64 && std::fabs(below - above) >= kTolerance; ++i) {
+        const double u = (above + below) / 2.0;
+        (sinAltitude(u) > sinAlt ? above : below) = u;
+    }
+    return mid_ + (above + below) / 2.0;
 }
 
 double SolarDay::newton(double sinAlt, int side, double u) const {

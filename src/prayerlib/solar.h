@@ -59,6 +59,8 @@ private:
     }
     double hourAngle(double u) const; // radians, unwrapped
     double newton(double sinAlt, int side, double u) const;
+    double bracketed(double sinAlt, int side) const; // by halving, from noon outward
+    double sinAltitude(double u) const;              // geocentric
     double hourAngleRate(double u) const { return ha_[1] + 2.0 * u * ha_[2]; }
 
     Memory* memory_;                              // this thread's

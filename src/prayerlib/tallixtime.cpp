@@ -2,6 +2,7 @@
 // the conversion to rounded local clock time, the per-thread cache of the last day, the Qiblah.
 #include "tallixtime.h"
 
+#include "nearestday.h"
 #include "prayerday.h"
 #include "solar.h"
 
@@ -176,42 +177,13 @@ void computeAll(const Location& loc, const CalcMethod& conf, const PrayerDate& d
 
     double t[SlotCount];
     bool extreme[SlotCount] = {};
-    int missing = 0;
+    bool missing = false;
     for (int s = 0; s < SlotCount; ++s) {
         t[s] = today.t[s];
-        if (!std::isfinite(t[s]))
-            ++missing;
+        missing = missing || !std::isfinite(t[s]);
     }
-
-    // Nearest good day: back one day, forward one day, back two... up to half a year. A slot
-    // takes its time from the nearest day on which Fajr, Shurooq, Maghrib and Ishaa all occur
-    // and the slot's own event occurs too.
-    if (missing > 0 && conf.ExtremeMethod != 0) {
-        for (int k = 1; k <= kHalfYear && missing > 0; ++k) {
-            for (int dir : {-1, +1}) {
-                const DayEvents& other = days.at(jd0 + dir * k);
-                if (!other.good())
-                    continue;
-                for (int s = 0; s < SlotCount; ++s) {
-                    if (!std::isfinite(t[s]) && std::isfinite(other.t[s])) {
-                        // A borrowed time keeps its distance from that day's noon, so that
-                        // the drift of noon across the gap (the equation of time) can never
-                        // put a borrowed Maghrib before today's Dhuhr. Imsaak keeps its lead
-                        // over Fajr, so that it never comes after a Fajr from a nearer day.
-                        t[s] = s == Imsaak ? other.t[Imsaak] - other.t[Fajr]
-                                           : other.t[s] - other.t[Dhuhr] + today.t[Dhuhr];
-                        extreme[s] = true;
-                        --missing;
-                    }
-                }
-                if (missing == 0)
-                    break;
-            }
-        }
-    }
-
-    if (extreme[Imsaak])
-        t[Imsaak] += t[Fajr];
+    if (missing && conf.ExtremeMethod != 0)
+        borrowFromNearestGoodDay(days, jd0, -obs.zoneHours / 24.0, kHalfYear, t, extreme);
 
     for (int s = 0; s < SlotCount; ++s) {
         if (!std::isfinite(t[s])) {

@@ -78,7 +78,8 @@ TEST(prayerlibMethods, HanafiAsrComesLaterThanStandard) {
 }
 
 // 65 N at midsummer: the Sun never gets 17-18 degrees down, so Fajr and Ishaa come from the
-// nearest good day; with ExtremeMethod 0 they have no time.
+// nearest good day (far_north_test.cpp checks what they take from it); with ExtremeMethod 0 they
+// have no time.
 TEST(prayerlibExtremeLatitudes, MidsummerFajrAndIshaaComeFromTheNearestGoodDay) {
     const Location loc = place(65.0, 25.0, 2, 1);
     const PrayerDate date{21, 6, 2025};
@@ -98,42 +99,7 @@ TEST(prayerlibExtremeLatitudes, MidsummerFajrAndIshaaComeFromTheNearestGoodDay) 
         EXPECT_EQ(seconds(nearest.t[s]), seconds(none.t[s]));
     }
     // Imsaak never comes after Fajr, even when the two are borrowed from different days.
-    EXPECT_LT(circularDiff(seconds(nearest.t[kImsaak]), seconds(nearest.t[kFajr])), 0);
-
-    // The borrowed times keep their distance from noon on the nearest date on which all four
-    // twilight and horizon events occur, found here by asking day after day with ExtremeMethod
-    // 0 (back first).
-    auto shift = [](PrayerDate d, int days) {
-        const int len[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        d.Day += days;
-        while (d.Day > len[d.Month - 1]) {
-            d.Day -= len[d.Month - 1];
-            ++d.Month;
-        }
-        while (d.Day < 1) {
-            --d.Month;
-            d.Day += len[d.Month - 1];
-        }
-        return d;
-    };
-    bool found = false;
-    for (int k = 1; k <= 90 && !found; ++k) {
-        for (int dir : {-1, +1}) {
-            const Day other = computeDay(loc, conventions(1, 0, 0), shift(date, dir * k), 5);
-            if (noTime(other.t[kFajr]) || noTime(other.t[kShurooq]) || noTime(other.t[kMaghrib]) ||
-                noTime(other.t[kIshaa]))
-                continue;
-            auto fromNoon = [](const Day& d, int s) {
-                return circularDiff(seconds(d.t[s]), seconds(d.t[kDhuhr]));
-            };
-            // One second of slack: each time is rounded to the second on its own.
-            EXPECT_NEAR(fromNoon(nearest, kFajr), fromNoon(other, kFajr), 1) << dir * k;
-            EXPECT_NEAR(fromNoon(nearest, kIshaa), fromNoon(other, kIshaa), 1) << dir * k;
-            found = true;
-            break;
-        }
-    }
-    EXPECT_TRUE(found);
+    EXPECT_LE(circularDiff(seconds(nearest.t[kImsaak]), seconds(nearest.t[kFajr])), 0);
 }
 
 // 70 N, around the polar night: the days just outside it have a short day, the days inside take

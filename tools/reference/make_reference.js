@@ -14,10 +14,16 @@
 //            ImsaakInterval (minutes).
 // Morning events are searched between the previous lower culmination and the transit, evening
 // events between the transit and the next lower culmination.
-// Extreme latitudes: a slot whose event does not occur takes its time from the nearest day (back
-// 1, forward 1, back 2, ... up to 183 days) on which Fajr, Shurooq, Maghrib and Ishaa and the
-// slot itself occur, keeping its distance from that day's transit; a borrowed Imsaak keeps that
-// day's lead over Fajr.
+// A morning event (Imsaak, Fajr, Shurooq) before the date's local midnight is not the date's.
+// Extreme latitudes: a slot whose event does not occur takes from the nearest day (back 1,
+// forward 1, back 2, ... up to 183 days) on which Fajr, Shurooq, Maghrib and Ishaa and the slot
+// itself occur the span between the event and its neighbour toward noon (Shurooq and Asr: Dhuhr;
+// Fajr: Shurooq; Imsaak: Fajr; Maghrib: Asr, or Dhuhr when that day has no Asr; Ishaa:
+// Maghrib), laid from the neighbour's time on this day (Dhuhr's if the neighbour has none).
+// It is then held between the times around it: not before the times before it, not after the
+// day's own times after it; a morning time not before the date's midnight nor the middle of the
+// night before it, an evening time not after the middle of the night after it (the middle of a
+// night: halfway between the two transits).
 // Qiblah: the initial great-circle course, from 3-D unit vectors (the component of the Kaaba's
 // vector perpendicular to the place's, projected on the local north and east directions),
 // written counter-clockwise from north (west positive).
@@ -130,6 +136,10 @@ function dayEvents(t0, place, conv) {
         ev[0] = ev[1] === null ? null : ev[1] - conv.imsaakInterval / 1440;
     else
         ev[0] = morning(-conv.imsaakAngle);
+    const dateMidnight = t0.ut - place.zone / 24;
+    for (const s of [0, 1, 2])
+        if (ev[s] !== null && ev[s] < dateMidnight)
+            ev[s] = null;
     const dec = A.Equator(A.Body.Sun, transit, obs, true, true).dec;
     const z = Math.abs(place.lat - dec);
     if (z < 90) {
@@ -142,36 +152,69 @@ function dayEvents(t0, place, conv) {
 
 function good(ev) { return ev[1] !== null && ev[2] !== null && ev[5] !== null && ev[6] !== null; }
 
+// The neighbour toward noon whose span a borrowed slot keeps (see the head of this file).
+function anchorOf(s, g) {
+    return { 0: 1, 1: 2, 5: g[4] !== null ? 4 : 3, 6: 5 }[s] ?? 3;
+}
+
 // Local seconds of the day (with the day's 0h UT as origin) for each slot, and the borrowed flags.
 function prayerTimes(y, m, d, place, conv) {
     const t0 = dayStart(y, m, d);
     const ev = dayEvents(t0, place, conv);
-    const sec = ev.map((u) => (u === null ? null : (u - t0.ut) * 86400));
+    const t = ev.slice();
+    const from = new Array(7).fill(null);
     const extreme = new Array(7).fill(0);
-    let missing = sec.filter((s) => s === null).length;
+    let missing = t.filter((u) => u === null).length;
     let illConditioned = ev.illConditioned;
     for (let k = 1; k <= HALF_YEAR && missing > 0; ++k) {
         for (const dir of [-1, +1]) {
             if (missing === 0)
                 break;
-            const o0 = t0.AddDays(dir * k);
-            const o = dayEvents(o0, place, conv);
+            const o = dayEvents(t0.AddDays(dir * k), place, conv);
             if (!good(o))
                 continue;
             for (let s = 0; s < 7; ++s) {
-                if (sec[s] === null && o[s] !== null) {
+                if (t[s] === null && from[s] === null && o[s] !== null) {
                     illConditioned = illConditioned || o.illConditioned;
-                    sec[s] = s === 0 ? (o[0] - o[1]) * 86400 : (o[s] - o[3] + ev[3] - t0.ut) * 86400;
+                    from[s] = o;
                     extreme[s] = 1;
                     --missing;
                 }
             }
         }
     }
-    if (extreme[0])
-        sec[0] = sec[1] === null ? null : sec[0] + sec[1];
+    if (extreme.some((e) => e)) {
+        for (const s of [2, 1, 0, 4, 5, 6]) {
+            if (!extreme[s])
+                continue;
+            let a = anchorOf(s, from[s]);
+            if (t[a] === null)
+                a = 3;
+            t[s] = t[a] + (from[s][s] - from[s][a]);
+        }
+        const noonBefore = dayEvents(t0.AddDays(-1), place, conv)[3];
+        const noonAfter = dayEvents(t0.AddDays(+1), place, conv)[3];
+        const earliest = Math.max(t0.ut - place.zone / 24, (t[3] + noonBefore) / 2);
+        const nightAfter = (t[3] + noonAfter) / 2;
+        for (const s of [1, 0, 2, 4, 5, 6]) {
+            if (!extreme[s])
+                continue;
+            const morning = s < 3;
+            let lo = earliest;
+            for (let k = morning ? 1 : 3; k < s; ++k)
+                if (t[k] !== null)
+                    lo = Math.max(lo, t[k]);
+            let hi = morning ? t[3] : nightAfter;
+            if (s === 0 && t[1] !== null)
+                hi = Math.min(hi, t[1]);
+            for (let k = s + 1; k < 7; ++k)
+                if (!extreme[k] && k !== 0 && t[k] !== null)
+                    hi = Math.min(hi, t[k]);
+            t[s] = Math.max(lo, Math.min(t[s], hi));
+        }
+    }
     const zone = place.zone * 3600;
-    const local = sec.map((s) => (s === null ? -1 : (((s + zone) % 86400) + 86400) % 86400));
+    const local = t.map((u) => (u === null ? -1 : ((((u - t0.ut) * 86400 + zone) % 86400) + 86400) % 86400));
     return { local, extreme, illConditioned };
 }
 
@@ -237,10 +280,33 @@ function main() {
                    c.imsaakInterval, ...local.map((s) => (s < 0 ? -1 : s.toFixed(1))),
                    extreme.join(''), qiblah(lat, lon).toFixed(5)].join(','));
     }
+    // The far north, whole days through the seasons of the nearest good day: white nights,
+    // midnight sun, polar night and the days at their edges. Ill-conditioned days are left out.
+    const far = { name: 'Tromso', lat: 69.65, lon: 18.96, gmt: 1 };
+    let farCases = 0;
+    for (const [year, month, day] of [
+        [2026, 3, 10], [2026, 4, 15], [2026, 5, 14], [2026, 5, 16], [2026, 5, 18], [2026, 6, 21],
+        [2026, 7, 25], [2026, 7, 27], [2026, 7, 30], [2026, 8, 20], [2026, 9, 25], [2026, 11, 10],
+        [2026, 12, 22], [2027, 1, 10], [2027, 1, 19], [2027, 2, 5], [2027, 11, 23]]) {
+        for (const method of [4, 5, 6]) {
+            const c = { fajrAngle: 0, ishaaAngle: 0, imsaakAngle: 1.5, fajrInterval: 0,
+                        ishaaInterval: 0, imsaakInterval: 0, asr: 1 + (day % 2) };
+            const place = { lat: far.lat, lon: far.lon, zone: far.gmt };
+            const { local, extreme, illConditioned } =
+                prayerTimes(year, month, day, place, conventions(c, method));
+            if (illConditioned)
+                continue;
+            ++farCases;
+            rows.push([JSON.stringify(far.name), far.lat, far.lon, far.gmt, 0, year, month, day,
+                       method, c.asr, 0, 0, 1.5, 0, 0, 0,
+                       ...local.map((s) => (s < 0 ? -1 : s.toFixed(1))), extreme.join(''),
+                       qiblah(far.lat, far.lon).toFixed(5)].join(','));
+        }
+    }
     const out = path.join(__dirname, '..', '..', 'tests', 'prayerlib', 'data', 'reference.csv');
     fs.mkdirSync(path.dirname(out), { recursive: true });
     fs.writeFileSync(out, rows.join('\n') + '\n');
-    console.log(`wrote ${CASES} cases to ${out}`);
+    console.log(`wrote ${CASES} + ${farCases} cases to ${out}`);
 }
 
 main();
