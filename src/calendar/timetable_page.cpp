@@ -211,9 +211,10 @@ std::optional<QStringList> frmTallix::TimetablePage(std::int16_t calendar, std::
             t = PrayerTime{99, 99, 0, 0};
         if (!CalculatePrayerTimes(day.toQDate(), loc, conf, times, 0))
             return std::nullopt;
+        // The footnote explains the "*" of a printed time: slot 0 is computed, never printed.
         for (std::int16_t slot = 0; slot <= 6; ++slot) {
             ApplyPrayerAdjustments(times, slot);
-            extreme = extreme || times[slot].IsExtreme == 1;
+            extreme = extreme || (slot > 0 && times[slot].IsExtreme == 1);
         }
         DayRow row;
         if (calendar == vbCalHijri) {

@@ -164,6 +164,18 @@ void frmTallix::ApplyPrayerAdjustments(PrayerTime (&times)[7], std::int16_t slot
             break;
         }
     }
+    // Near the polar night Asr comes seconds after the transit, before a Dhuhr shown a minute or
+    // more later: its athan then sounds with Dhuhr's, not before it.
+    if (slot == 4 && hasTime(pt) && hasTime(times[3])) {
+        const int dhuhr = times[3].Hour * 3600 + times[3].Minute * 60 + times[3].Second;
+        const int asr = pt.Hour * 3600 + pt.Minute * 60 + pt.Second;
+        const int early = ((dhuhr - asr) % 86400 + 86400) % 86400;
+        if (early > 0 && early < 6 * 3600) {
+            pt.Hour = times[3].Hour;
+            pt.Minute = times[3].Minute;
+            pt.Second = times[3].Second;
+        }
+    }
 }
 
 QString frmTallix::FormatPrayerTime(const PrayerTime& pt) {

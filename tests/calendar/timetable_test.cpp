@@ -43,6 +43,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -263,27 +264,107 @@ TEST_F(Timetable, MonthPagesOfEveryLength) {
     }
 }
 
-// At 48 N in June Fajr (18 degrees) occurs but Imsaak (19.5) does not: only slot 0 borrows its
-// time, no printed time has "*", and still the page ends with the footnote.
-TEST_F(Timetable, FootnoteWhenOnlyTheUnprintedSlotIsExtreme) {
-    gLatitude = 48.0;
-    gLongitude = 2.35;
-    gTimeZone = 32; // +1 h
-    const auto page = window->TimetablePage(vbCalGreg, 6);
-    ASSERT_TRUE(page);
-    ASSERT_EQ(page->size(), 63);
-    EXPECT_FALSE(page->mid(13, 36).join('\n').contains('*'));
-    const int ruleAt = 13 + 30 + 6;
-    EXPECT_EQ((*page)[ruleAt], kRule);
-    EXPECT_EQ((*page)[ruleAt + 1], QString());
-    EXPECT_EQ((*page)[ruleAt + 2], LoadResString(406));
-    EXPECT_EQ((*page)[ruleAt + 3], LoadResString(407));
-    EXPECT_EQ((*page)[ruleAt + 4], LoadResString(408));
-    // Farther north the printed Fajr and Ishaa borrow too, and carry their mark.
-    gLatitude = 60.0;
-    const auto north = window->TimetablePage(vbCalGreg, 6);
-    ASSERT_TRUE(north);
-    EXPECT_TRUE((*north)[20].contains('*'));
+// The footnote explains a "*" printed on the page, and only that: where only the unprinted slot 0
+// borrows its time (Imsaak, 1.5 degrees below Fajr) the page has neither.
+TEST_F(Timetable, TheFootnoteStandsUnderAStarredTimeOnly) {
+    const struct {
+        const char* name;
+        double lat, lon;
+        std::int16_t zone, method;
+        QDate today;
+        std::int16_t month;
+        bool starred;
+    } cases[] = {
+        {"Paris-ish 48 N, MWL", 48.0, 2.35, 32, 5, QDate(2025, 6, 15), 6, false},
+        {"London, ISNA, June", 51.5074, -0.1278, 30, 4, QDate(2025, 6, 15), 6, false},
+        {"London, ISNA, July", 51.5074, -0.1278, 30, 4, QDate(2025, 6, 15), 7, false},
+        {"Ushuaia, MWL, February", -54.8019, -68.303, 24, 5, QDate(2026, 2, 15), 2, false},
+        {"60 N, MWL, June", 60.0, 2.35, 32, 5, QDate(2025, 6, 15), 6, true},
+        {"Tromso, MWL, May", 69.65, 18.96, 32, 5, QDate(2026, 5, 1), 5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gLatitude = c.lat;
+        gLongitude = c.lon;
+        gTimeZone = c.zone;
+        gCalcMethod = c.method;
+        at(c.today);
+        const auto page = window->TimetablePage(vbCalGreg, c.month);
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->size(), 63);
+        const int days = QDate(c.today.year(), c.month, 1).daysInMonth();
+        const int ruleAt = 13 + days + (days + 4) / 5;
+        ASSERT_EQ((*page)[ruleAt], kRule);
+        EXPECT_EQ(page->mid(13, ruleAt - 13).join('\n').contains('*'), c.starred);
+        const bool footnote = (*page)[ruleAt + 2] == LoadResString(406);
+        EXPECT_EQ(footnote, c.starred);
+        if (footnote) {
+            EXPECT_EQ((*page)[ruleAt + 1], QString());
+            EXPECT_EQ((*page)[ruleAt + 3], LoadResString(407));
+            EXPECT_EQ((*page)[ruleAt + 4], LoadResString(408));
+        } else {
+            for (int line = ruleAt + 1; line < 63; ++line)
+                EXPECT_EQ((*page)[line], QString()) << "filler " << line;
+        }
+    }
+}
+
+// Tromso (69.65 N, 18.96 E, GMT+1, no daylight saving) as the exported page prints it: every
+// day's six times in order (the evening ones earlier than Dhuhr on the clock are past
+// midnight), and on the last and first days of Asr around the polar night Asr is the day's own,
+// a minute or two after Dhuhr.
+TEST_F(Timetable, FarNorthPagesPrintEveryDayInOrderWithTheDaysOwnAsr) {
+    gLatitude = 69.65;
+    gLongitude = 18.96;
+    gTimeZone = 32;
+    const struct {
+        std::int16_t method;
+        QDate month;
+        int ownAsrDay; // 0: none checked
+    } cases[] = {
+        {5, QDate(2026, 5, 1), 0},  {5, QDate(2026, 7, 1), 0},  {4, QDate(2026, 5, 1), 0},
+        {4, QDate(2026, 7, 1), 0},  {6, QDate(2026, 7, 1), 0},  {6, QDate(2026, 5, 1), 0},
+        {5, QDate(2027, 1, 1), 19}, {5, QDate(2027, 11, 1), 23}, {2, QDate(2026, 12, 1), 0},
+    };
+    // The page prints hours and minutes in the locale's medium form, "*" after a borrowed time.
+    auto minutes = [](QString text) -> std::optional<int> {
+        text = text.trimmed().remove('*');
+        for (const char* format : {"h:mm AP", "hh:mm AP", "H:mm", "HH:mm"}) {
+            const QTime t = QTime::fromString(text, QString::fromLatin1(format));
+            if (t.isValid())
+                return t.hour() * 60 + t.minute();
+        }
+        return std::nullopt;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.method) + " " + c.month.toString(Qt::ISODate).toStdString());
+        gCalcMethod = c.method;
+        at(c.month);
+        const auto page = window->TimetablePage(vbCalGreg, std::int16_t(c.month.month()));
+        ASSERT_TRUE(page);
+        int line = 13;
+        for (int day = 1; day <= c.month.daysInMonth(); ++day) {
+            if ((day - 1) % 5 == 0)
+                ++line;
+            const QString& text = (*page)[line++];
+            SCOPED_TRACE(text.toStdString());
+            int clock[6];
+            for (int s = 0; s < 6; ++s) {
+                const auto m = minutes(text.mid(9 + 12 * s, 12));
+                ASSERT_TRUE(m);
+                clock[s] = *m;
+            }
+            for (int s = 3; s < 6; ++s) // Asr, Maghrib, Ishaa: after Dhuhr
+                if (clock[s] < clock[2])
+                    clock[s] += 24 * 60;
+            for (int s = 0; s < 5; ++s)
+                EXPECT_LE(clock[s], clock[s + 1]) << "slot " << s + 1;
+            if (day == c.ownAsrDay) {
+                EXPECT_FALSE(text.mid(9 + 12 * 3, 12).contains('*'));
+                EXPECT_LE(clock[3] - clock[2], 2);
+            }
+        }
+    }
 }
 
 TEST_F(Timetable, DefaultNamesTitlesAndTheTxtEnding) {

@@ -193,6 +193,9 @@ TEST_F(DayArithmetic, AdjustmentsPerSlotAndMethod) {
     add(with(6, pt(20, 0)), 1, 7, 7, 3, some, 6, 20, 0); // method 7's interval carries it
     add(with(6, pt(21, 7)), 1, 6, 7, 3, some, 6, 20, 8); // Umm Al-Qura: Maghrib 18:38 + 90
     add(with(4, pt(0, 2)), 1, 4, 7, 3, {0, 0, 0, 0, -5, 0, 0}, 4, 23, 57);
+    // An Asr seconds after the transit (near the polar night) waits for the delayed Dhuhr.
+    add(with(4, pt(12, 11)), 0, 4, 7, 3, none, 4, 12, 17);
+    add(with(4, pt(12, 19)), 1, 4, 7, 3, {0, 0, 0, 0, -5, 0, 0}, 4, 12, 17);
     // The library's "no time" mark stays no time, also for the slots always adjusted.
     add(with(3, pt(99, 99)), 0, 4, 7, 3, none, 3, 99, 99);
     add(with(5, pt(99, 99)), 1, 4, 7, 3, some, 5, 99, 99);

@@ -258,6 +258,44 @@ TEST_F(DayWindow, HighLatitudeTimesAreMarkedOnce) {
     EXPECT_FALSE(window->fraPrayer[6]->title().contains('*'));
 }
 
+// Tromso (69.65 N, 18.96 E, GMT+1, no daylight saving) through the white nights, the midnight
+// sun and the edges of the polar night: the window's six times in the day's order, none of the
+// morning ones on the evening before, and the days whose Sun just clears the horizon at noon
+// show their own Asr a minute or two after Dhuhr.
+TEST_F(DayWindow, FarNorthDaysShowTheirSixTimesInOrder) {
+    gLatitude = 69.65;
+    gLongitude = 18.96;
+    gTimeZone = 32;
+    gDaylightSavings = 2;
+    const QDate days[] = {QDate(2026, 5, 14), QDate(2026, 5, 16), QDate(2026, 5, 17),
+                          QDate(2026, 5, 18), QDate(2026, 7, 25), QDate(2026, 7, 26),
+                          QDate(2026, 7, 27), QDate(2026, 7, 30), QDate(2026, 12, 22),
+                          QDate(2027, 1, 19), QDate(2027, 11, 23)};
+    for (std::int16_t method : {4, 5, 6}) {
+        gCalcMethod = method;
+        for (const QDate& day : days) {
+            SCOPED_TRACE(std::to_string(method) + " " + day.toString(Qt::ISODate).toStdString());
+            window->RefreshPrayerTimes(Date(day));
+            QString shown;
+            for (int slot = 1; slot <= 6; ++slot)
+                shown += QLatin1Char(' ') + caption(slot);
+            SCOPED_TRACE(shown.toStdString());
+            const auto& at = window->PrayerSeconds;
+            for (int slot = 1; slot <= 6; ++slot)
+                ASSERT_TRUE(at[slot]) << slot;
+            EXPECT_GE(*at[1], 0) << "Fajr on the evening before";
+            EXPECT_GE(*at[2], 0) << "Shurooq on the evening before";
+            for (int slot = 1; slot < 6; ++slot)
+                EXPECT_LE(*at[slot], *at[slot + 1]) << slot;
+        }
+        for (const QDate& day : {QDate(2027, 1, 19), QDate(2027, 11, 23)}) {
+            window->RefreshPrayerTimes(Date(day));
+            EXPECT_FALSE(window->fraPrayer[4]->title().contains('*')) << method;
+            EXPECT_LE(*window->PrayerSeconds[4] - *window->PrayerSeconds[3], 120) << method;
+        }
+    }
+}
+
 TEST_F(DayWindow, QiblahLabelInBothModesAndTheNeedle) {
     const struct {
         double q;
