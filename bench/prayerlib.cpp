@@ -69,8 +69,9 @@ void BM_WholeYear(benchmark::State& state) {
             }
     }
 }
-// 21.4 N; 51.5 N (summer nights borrow Fajr and Ishaa from the nearest good day); 65 N.
-BENCHMARK(BM_WholeYear)->Arg(214)->Arg(515)->Arg(650)->Unit(benchmark::kMicrosecond);
+// 21.4 N; 51.5 N (summer nights borrow Fajr and Ishaa from the nearest good day); 65 N; 69.6 N
+// (white nights, midnight sun and polar night).
+BENCHMARK(BM_WholeYear)->Arg(214)->Arg(515)->Arg(650)->Arg(696)->Unit(benchmark::kMicrosecond);
 
 void BM_CachedCall(benchmark::State& state) {
     const Location loc = london();
