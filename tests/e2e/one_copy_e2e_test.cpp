@@ -179,7 +179,8 @@ TEST_F(OneCopy, ASecondStartFindsTheRunningCopyWhateverTheEnvironment) {
         for (auto& p : started)
             EndGently(*p);
         EXPECT_EQ(first->exitCode(), 0);
-        EXPECT_EQ(leftInTmp(), QStringList()) << "left in /tmp";
+        EXPECT_TRUE(leftInTmp().isEmpty())
+            << "left in /tmp: " << leftInTmp().join(u' ').toStdString();
         QDir(tmp()).removeRecursively();
         QDir().mkpath(tmp());
         ::chmod(QFile::encodeName(tmp()).constData(), 01777);
