@@ -77,8 +77,9 @@ TEST(Paths, TheRuntimeFolderIsInTheHomeWhateverTheSessionSays) {
         if (c.squat) {
             ASSERT_TRUE(QDir().mkdir(squatted));
             ::chmod(QFile::encodeName(squatted).constData(), 0777);
-            if (::geteuid() == 0)
+            if (::geteuid() == 0) {
                 ASSERT_EQ(::chown(QFile::encodeName(squatted).constData(), 65534, 65534), 0);
+            }
         }
         ScopedEnv runtimeVar("XDG_RUNTIME_DIR", c.runtimeDir);
         EXPECT_EQ(platform::RuntimeDir(), expected) << c.what;
