@@ -20,8 +20,9 @@ RUN_PACKAGES := build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools
 # (xvfb-run, openbox, trayer, xdotool, the X tools, a session bus, the accessibility bus); a
 # print server with its filters and CUPS's IPP Everywhere printer, and poppler-utils to read the
 # pages back; bidi-aware reading of exported files and a CJK font for the locale tests; a
-# headless Wayland compositor for the program run natively there.
-TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev alsa-utils xauth \
+# headless Wayland compositor for the program run natively there; sudo, through which the install
+# test installs as an ordinary user.
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev alsa-utils xauth sudo \
 	poppler-utils dbus-daemon dbus-session-bus-common openbox trayer xdotool x11-utils \
 	x11-xserver-utils at-spi2-core cups cups-client cups-filters cups-ipp-utils \
 	libfribidi-bin fonts-noto-cjk weston
@@ -34,7 +35,8 @@ HAVE_TEST_PACKAGES := $(shell dpkg-query -W -f='$${Status}\n' libgtest-dev libgm
 	2>/dev/null | grep -c "install ok installed")
 BUILD_TESTS := $(if $(filter 2,$(HAVE_TEST_PACKAGES)),ON,OFF)
 
-.PHONY: all deps run-deps configure configure-program build program run test install clean
+.PHONY: all deps run-deps configure configure-program build program run test install \
+	install-built clean
 
 all: build
 
@@ -67,9 +69,10 @@ configure-program: run-deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Only the program and its prayer library: the tests and benchmarks are not needed to run it.
+# The program, its prayer library and the data server's client (build/tallix-dde-client, which
+# the README's examples call): the tests and benchmarks are not needed to run it.
 program: configure-program
-	cmake --build $(BUILD) -j $(JOBS) --target tallix-time tallixtime
+	cmake --build $(BUILD) -j $(JOBS) --target tallix-time tallixtime tallix-dde-client
 
 # The program is the recipe's last command (exec), so Ctrl+C ends it and make returns once it has
 # ended; without a display it runs on a virtual display of its own, which Ctrl+C leaves alone
@@ -86,11 +89,22 @@ run: program
 	fi
 
 install: program
+	@$(MAKE) --no-print-directory install-built
+
+# Installs what the build tree holds, as you when you can write PREFIX, else through sudo. The
+# build tree stays yours either way: cmake's list of what it installed,
+# $(BUILD)/install_manifest.txt, is removed first (a root-owned one of an earlier install too:
+# the folder is yours) and, after an install through sudo, replaced by a copy of your own; so it
+# always lists the last install.
+install-built:
 	@mkdir -p "$(PREFIX)" 2>/dev/null || true; \
+	manifest="$(BUILD)/install_manifest.txt"; \
+	rm -f "$$manifest" "$$manifest.new" || exit 1; \
 	if [ -w "$(PREFIX)" ]; then \
 	  cmake --install $(BUILD) --prefix "$(PREFIX)"; \
 	else \
-	  $(SUDO) cmake --install $(BUILD) --prefix "$(PREFIX)"; \
+	  $(SUDO) cmake --install $(BUILD) --prefix "$(PREFIX)" && \
+	  cp "$$manifest" "$$manifest.new" && mv -f "$$manifest.new" "$$manifest"; \
 	fi
 
 test: build

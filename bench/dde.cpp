@@ -304,6 +304,7 @@ int main(int argc, char** argv) {
         return 1;
     gDir = dir;
     ::setenv("XDG_RUNTIME_DIR", dir, 1);
+    ::setenv("HOME", dir, 1);
     ::setenv("XDG_CONFIG_HOME", (gDir + "/config").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("TALLIX_ALSA_DEVICE", "null", 1);

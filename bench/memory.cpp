@@ -369,6 +369,7 @@ int main(int argc, char** argv) {
     // Offscreen, with settings and folders of its own: the user's are never read or written.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/run")).toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toLocal8Bit());

@@ -1,6 +1,7 @@
 #include "core/mMain.h"
 #include "platform/display.h"
 #include "platform/open_files.h"
+#include "platform/paths.h"
 #include "platform/signals.h"
 #include "runtime/Clock.h"
 
@@ -20,6 +21,9 @@ int main(int argc, char* argv[]) {
     // on top, place itself and come forward at prayer time.
     if (const QByteArray qpa = platform::PreferredDisplayPlatform(argc, argv); !qpa.isEmpty())
         qputenv("QT_QPA_PLATFORM", qpa);
+    // Qt's own runtime folder in /tmp, which it makes when XDG_RUNTIME_DIR is unset, goes
+    // again at the end.
+    platform::NoteQtRuntimeFolder();
     QApplication app(argc, argv);
     // No display name: the window system would append it to every caption, and the main
     // window's caption is exactly the current prayer's text.

@@ -5,7 +5,6 @@
 #include "mAPI.h"
 #include "mainwindow/frmTallix.h"
 #include "platform/mutex.h"
-#include "platform/process_state.h"
 #include "platform/signals.h"
 #include "platform/window.h"
 #include "runtime/App.h"
@@ -14,7 +13,6 @@
 #include "runtime/Interaction.h"
 #include "runtime/ScreenRescue.h"
 #include "runtime/VBMath.h"
-#include "start_watch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -48,12 +46,12 @@ Q_LOGGING_CATEGORY(lcHandover, "tallix.handover", QtInfoMsg)
 
 enum class RunningCopy { HandedOver, Gone, Stuck };
 
-// Another copy holds the mutex. It may still be starting (a slow disk, a large settings file,
-// a question of its own): it answers the hand-over only once its main window is up. So this
-// start waits for that, as long as the copy makes progress; when the copy ends meanwhile, this
-// start takes the mutex (gMutexHandle) and becomes the running copy.
+// Another copy holds the mutex. It may still be starting (a slow disk, a large settings file):
+// it answers the hand-over only once its main window is up. So this start asks again until it
+// is, and when the copy ends meanwhile, it takes the mutex (gMutexHandle) and becomes the
+// running copy. Whatever that copy is doing (starting, waiting in a message of its own,
+// stopped), this start gives up after kHandoverPatienceMs: no one is left waiting in silence.
 RunningCopy waitForRunningCopy(long long* holder) {
-    StartWatch watch;
     QElapsedTimer clock;
     clock.start();
     bool told = false;
@@ -66,7 +64,7 @@ RunningCopy waitForRunningCopy(long long* holder) {
             return RunningCopy::Gone;
         gMutex->CloseMutex(gMutexHandle);
         *holder = platform::MutexHolderProcess(kMutexName);
-        if (watch.stuck(clock.elapsed(), *holder, platform::SampleProcess(*holder)))
+        if (clock.elapsed() >= kHandoverPatienceMs)
             return RunningCopy::Stuck;
         if (!told) {
             qCDebug(lcHandover, "another copy (process %lld) is still starting: waiting for it",
@@ -172,11 +170,15 @@ int Main() {
 }
 
 void ReportStuckRunningCopy(long long pid) {
-    MsgBox(QStringLiteral("Tallix Time is already running%1, but it has not shown its window for "
-                          "a minute. It may be waiting for an answer in a message of its own; "
-                          "otherwise end that copy and start Tallix Time again.")
-               .arg(pid > 0 ? QStringLiteral(" (process %1)").arg(pid) : QString()),
-           vbExclamation, App.Title);
+    const QString text =
+        QStringLiteral("Tallix Time is already running%1, but it has not brought its window "
+                       "forward in %2 seconds. It may be waiting for an answer in a message of "
+                       "its own; otherwise end that copy and start Tallix Time again.")
+            .arg(pid > 0 ? QStringLiteral(" (process %1)").arg(pid) : QString())
+            .arg(kHandoverPatienceMs / 1000);
+    // Said where the program's messages go too, for a start with no desktop to show the box.
+    qWarning("tallix-time: %s", qPrintable(text));
+    MsgBox(text, vbExclamation, App.Title);
 }
 
 QString MakerWebSite() {

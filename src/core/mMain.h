@@ -26,8 +26,13 @@ int Main();
 // signals that come while the program ends change nothing.
 void EndSessionOfMainWindow();
 
-// Tells the user that the copy holding the mutex (process pid, 0 when not known) has made no
-// progress towards its window for a minute, so this start ends without a hand-over.
+// How long a second start asks the running copy to bring its window forward before it gives
+// up and says so: a copy still starting is up well within it, and a start never waits in
+// silence for a minute, whatever that copy is doing.
+constexpr long long kHandoverPatienceMs = 50000;
+
+// Tells the user (and standard error) that the copy holding the mutex (process pid, 0 when not
+// known) has not taken the hand-over within kHandoverPatienceMs, so this start ends without it.
 void ReportStuckRunningCopy(long long pid);
 
 // The start-up sound: slot 6, or the recitation of slot 5 for audio type 4; nothing else.

@@ -34,6 +34,8 @@ HSZ gNextString = 1;
 HDDEDATA gNextData = 1;
 platform::DdeBackend* gBackend = nullptr;
 QString gRegisterTrouble;
+// The socket folder when this process made it, for its removal when the last server ends.
+QByteArray gMadeSocketDir;
 
 Instance* instanceOf(DWORD idInst) {
     const auto it = gInstances.find(idInst);
@@ -76,8 +78,9 @@ QString DdeSocketFolderName() {
 
 QString DdeSocketDir(bool create) {
     const QByteArray dir = QFile::encodeName(DdeSocketFolderName());
-    if (create)
-        ::mkdir(dir.constData(), 0700); // never follows a link; an existing folder stays
+    // Never follows a link; an existing folder stays.
+    if (create && ::mkdir(dir.constData(), 0700) == 0)
+        gMadeSocketDir = dir;
     struct stat st {};
     // Someone else's folder, a link, or a folder others may enter could let them read our
     // data or stand in for our server.
@@ -85,6 +88,11 @@ QString DdeSocketDir(bool create) {
         (st.st_mode & 0077) != 0)
         return {};
     return QFile::decodeName(dir);
+}
+
+void RemoveDdeSocketDirIfMade() {
+    if (!gMadeSocketDir.isEmpty() && ::rmdir(gMadeSocketDir.constData()) == 0)
+        gMadeSocketDir.clear();
 }
 
 QString DdeSocketPath(const QString& service, bool create) {

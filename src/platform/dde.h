@@ -111,6 +111,9 @@ QString DdeSocketDir(bool create);
 // The socket folder's path, whether or not it is usable.
 QString DdeSocketFolderName();
 QString DdeSocketPath(const QString& service, bool create);
+// Removes the socket folder when this process made it and no socket is left in it: a server
+// that ends leaves nothing behind (/tmp/dde-UID included).
+void RemoveDdeSocketDirIfMade();
 
 // The key that tells the server's items apart: the name without the blanks around it, in
 // upper case ("  fajr " and "FAJR" are one item).

@@ -63,6 +63,7 @@ public:
     ~SocketBackend() override {
         for (const auto& s : servers_)
             s->listener->close(); // at exit: leave no socket file behind
+        platform::RemoveDdeSocketDirIfMade();
     }
 
     UINT initialize(DWORD, DWORD) override { return DMLERR_NO_ERROR; }
@@ -73,6 +74,7 @@ public:
                 s->listener->close(); // removes the socket file
             return s->idInst == idInst;
         });
+        platform::RemoveDdeSocketDirIfMade();
         std::vector<HCONV> ours;
         for (const auto& [h, peer] : peers_)
             if (peer.idInst == idInst)
@@ -172,6 +174,7 @@ public:
                 s->listener->close();
             return match;
         });
+        platform::RemoveDdeSocketDirIfMade();
         return servers_.size() != before;
     }
 

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdlib>
+#include <cstring>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -53,25 +55,63 @@ QString ConfigDir() {
     return dir;
 }
 
+QString HomeFolder() {
+    const QString home = envDir("HOME");
+    if (!home.isEmpty())
+        return home;
+    const struct passwd* pw = ::getpwuid(::getuid());
+    return pw && pw->pw_dir && pw->pw_dir[0] == '/' ? QFile::decodeName(pw->pw_dir)
+                                                    : QDir::homePath();
+}
+
 QString RuntimeDir() {
-    // Our locks and sockets must be where no one else can see or steer them: the runtime
-    // folder only when it is the user's own and private, as it should be.
+    // One place per user whatever the session's variables say or who made what in /tmp, so
+    // that every start finds the running copy: a folder in the user's own home, where no one
+    // else can make or take it.
+    const QString cache = HomeFolder() + QStringLiteral("/.cache");
+    const QString home = cache + QStringLiteral("/tallix-time/run");
+    QDir().mkpath(cache + QStringLiteral("/tallix-time"));
+    if (!privateSubfolder(home).isEmpty())
+        return home;
+    // A home that cannot hold it (read-only, another user's): the session's runtime folder
+    // when it is the user's own and private, else a private folder of ours in /tmp.
     const QString base = envDir("XDG_RUNTIME_DIR");
     if (!base.isEmpty() && isPrivateFolderOfOurs(base)) {
         const QString dir = privateSubfolder(base + QStringLiteral("/tallix-time"));
         if (!dir.isEmpty())
             return dir;
     }
-    // The shared folder must be a real folder of ours, created private and never followed
-    // through a link.
+    // Created private and never followed through a link.
     const QString shared = gSharedBase + QStringLiteral("/tallix-time-%1").arg(::getuid());
     ::mkdir(QFile::encodeName(shared).constData(), 0700);
-    if (isPrivateFolderOfOurs(shared))
-        return shared;
-    const QString home = QDir::homePath() + QStringLiteral("/.cache/tallix-time/run");
-    QDir().mkpath(home);
-    ::chmod(QFile::encodeName(home).constData(), 0700);
-    return home;
+    return isPrivateFolderOfOurs(shared) ? shared : home;
+}
+
+namespace {
+char* gQtRuntimeFolder = nullptr; // kept as a plain C string for the exit handler
+} // namespace
+
+void NoteQtRuntimeFolder() {
+    if (gQtRuntimeFolder || !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const struct passwd* pw = ::getpwuid(::getuid());
+    if (!pw || !pw->pw_name)
+        return;
+    const QByteArray folder = QFile::encodeName(QDir::tempPath() + QStringLiteral("/runtime-") +
+                                                QFile::decodeName(pw->pw_name));
+    struct stat st {};
+    if (::lstat(folder.constData(), &st) == 0)
+        return; // someone's already: not ours to remove
+    gQtRuntimeFolder = ::strdup(folder.constData());
+    std::atexit(RemoveQtRuntimeFolderIfMade);
+}
+
+void RemoveQtRuntimeFolderIfMade() {
+    struct stat st {};
+    // Only a real, empty folder of ours (rmdir leaves one with anything in it).
+    if (gQtRuntimeFolder && ::lstat(gQtRuntimeFolder, &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == ::getuid())
+        ::rmdir(gQtRuntimeFolder);
 }
 
 QString MakeShortPrivateFolder() {

@@ -8,13 +8,22 @@ namespace platform {
 QString ConfigDir();
 // $XDG_CONFIG_HOME (default ~/.config); the autostart folder lies below it.
 QString ConfigHome();
-// $XDG_RUNTIME_DIR/tallix-time when $XDG_RUNTIME_DIR is the user's own private folder, else
-// /tmp/tallix-time-UID when that is a real private folder of the user's, else
-// ~/.cache/tallix-time/run; created with mode 0700.
+// The user's home folder: $HOME when it is an absolute path, else the user database's.
+QString HomeFolder();
+// ~/.cache/tallix-time/run, created private (mode 0700): the same folder for every start of
+// the user's, whatever XDG_RUNTIME_DIR says. Only when the home cannot hold it,
+// $XDG_RUNTIME_DIR/tallix-time when that is the user's own private folder, else
+// /tmp/tallix-time-UID when that is a real private folder of the user's.
 QString RuntimeDir();
 // A new private folder with a short path (/tmp/tallix-XXXXXX), "" when none can be made: for
 // sockets whose path would be too long under RuntimeDir(). The caller removes it.
 QString MakeShortPrivateFolder();
+// Qt makes a runtime folder of its own in the temporary folder ($TMPDIR/runtime-USER) when
+// XDG_RUNTIME_DIR is unset. Called before the application object is made, this notes whether
+// that folder was missing; RemoveQtRuntimeFolderIfMade (run at exit too) then removes it when
+// Qt made it for us and it is empty, so that the program leaves nothing in /tmp.
+void NoteQtRuntimeFolder();
+void RemoveQtRuntimeFolderIfMade();
 // Where the folders shared by all users go ("/tmp"); tests point it at a folder of their own.
 void SetSharedFolderBase(const QString& base);
 QString SharedFolderBase();

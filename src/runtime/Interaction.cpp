@@ -2,6 +2,7 @@
 
 #include "App.h"
 #include "Form.h"
+#include "platform/paths.h"
 #include "platform/window.h"
 
 #include <QApplication>
@@ -112,5 +113,6 @@ void End(int exitCode) {
     std::fflush(nullptr);
     // No exit handler runs: what the window layer published goes now.
     platform::RemoveWindowFiles();
+    platform::RemoveQtRuntimeFolderIfMade();
     std::_Exit(exitCode);
 }

@@ -154,7 +154,7 @@ protected:
     // The titles of the windows the program published for other starts.
     QByteArray publishedTitles() const {
         QByteArray all;
-        QDir windows(home.path() + QStringLiteral("/run/tallix-time/windows"));
+        QDir windows(ProgramRuntimeFolder(home.path()) + QStringLiteral("/windows"));
         for (const QString& name : windows.entryList({QStringLiteral("*.list")}, QDir::Files)) {
             QFile f(windows.filePath(name));
             if (f.open(QIODevice::ReadOnly))

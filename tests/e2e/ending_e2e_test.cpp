@@ -36,6 +36,7 @@ protected:
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run());
+        env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("TALLIX_ALSA_DEVICE"), QStringLiteral("null"));
     }
@@ -43,16 +44,15 @@ protected:
         storeLock.release();
         for (auto& p : started)
             EndSession(*p);
-        RemoveShortSocketFolders(run());
+        RemoveShortSocketFolders(home.path());
     }
 
     QString run() const { return home.path() + QStringLiteral("/run"); }
     QString settingsFolder() const { return home.path() + QStringLiteral("/config/tallix-time"); }
     QString serverSocket() const { return run() + QStringLiteral("/dde/TallixTime"); }
     QString windowFile(const QProcess& p, const char* suffix) const {
-        return run() + QStringLiteral("/tallix-time/windows/%1.%2")
-                           .arg(p.processId())
-                           .arg(QLatin1String(suffix));
+        return ProgramRuntimeFolder(home.path()) +
+               QStringLiteral("/windows/%1.%2").arg(p.processId()).arg(QLatin1String(suffix));
     }
 
     // Starts a copy in a session of its own, its log and output in one channel; through the
@@ -90,7 +90,8 @@ protected:
         const QByteArray log = p.readAll();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << log.constData();
         EXPECT_EQ(p.exitCode(), 0) << log.constData();
-        const QString windows = run() + QStringLiteral("/tallix-time/windows/%1.").arg(pid);
+        const QString windows =
+            ProgramRuntimeFolder(home.path()) + QStringLiteral("/windows/%1.").arg(pid);
         EXPECT_FALSE(QFile::exists(windows + QStringLiteral("list")));
         EXPECT_FALSE(QFile::exists(windows + QStringLiteral("sock")));
         EXPECT_FALSE(QFile::exists(serverSocket()));

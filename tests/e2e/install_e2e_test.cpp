@@ -5,6 +5,7 @@
 #include "seeded_folders.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -15,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -109,6 +113,173 @@ TEST(Install, TheMovedTreeRunsAndServesRealTimes) {
 
     tallix.kill();
     tallix.waitForFinished(3000);
+}
+
+// An ordinary user's build tree and installs, as the README has them: `make install` into a
+// folder the user cannot write (through sudo), then into a prefix of their own. Run as root, the
+// user is 65534 with sudo allowed for the one install command; otherwise it is whoever runs the
+// tests, when sudo works for them without a password.
+class InstallAsUser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ToolInstalled(QStringLiteral("sudo"), "sudo"));
+        ASSERT_TRUE(ToolInstalled(QStringLiteral("setpriv"), "util-linux"));
+        ASSERT_TRUE(ToolInstalled(QStringLiteral("make"), "make"));
+        asRoot = ::geteuid() == 0;
+        uid = asRoot ? 65534 : ::getuid();
+        // In a folder only root may add to, so the sudo rule names paths no one else can make.
+        ASSERT_TRUE(dir.isValid());
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        ASSERT_TRUE(QDir().mkpath(tree()) && QDir().mkpath(home()) && QDir().mkpath(system()));
+        own(tree());
+        own(home());
+        if (asRoot) {
+            rule = QStringLiteral("/etc/sudoers.d/tallix-install-test-%1").arg(::getpid());
+            QFile f(rule);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            const struct passwd* user = ::getpwuid(uid);
+            ASSERT_NE(user, nullptr);
+            f.write(QStringLiteral("%1 ALL=(root) NOPASSWD: %2 --install %3 --prefix %4\n")
+                        .arg(QString::fromLocal8Bit(user->pw_name))
+                        .arg(QStringLiteral(TALLIX_CMAKE_COMMAND), tree(), system())
+                        .toUtf8());
+            f.close();
+            ::chmod(QFile::encodeName(rule).constData(), 0440);
+        } else if (asUser({QStringLiteral("sudo"), QStringLiteral("-n"), QStringLiteral("true")}) !=
+                   0) {
+            GTEST_SKIP() << "sudo asks this user for a password";
+        }
+    }
+    void TearDown() override {
+        if (!rule.isEmpty())
+            QFile::remove(rule);
+    }
+
+    QString tree() const { return dir.filePath(QStringLiteral("build")); }
+    QString home() const { return dir.filePath(QStringLiteral("home")); }
+    QString system() const { return dir.filePath(QStringLiteral("usr-local")); }
+    QString manifest() const { return tree() + QStringLiteral("/install_manifest.txt"); }
+
+    void own(const QString& path) const {
+        if (asRoot)
+            GiveToOrdinaryUser(path);
+    }
+
+    // Runs the command as the user, in the source tree, with a home of their own; gives its
+    // exit code and keeps its output.
+    int asUser(QStringList command) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home());
+        for (const char* name : {"MAKEFLAGS", "MFLAGS", "MAKELEVEL"})
+            env.remove(QLatin1String(name));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setWorkingDirectory(QStringLiteral(TALLIX_SOURCE_DIR));
+        if (asRoot)
+            command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(uid),
+                                  QStringLiteral("--regid=%1").arg(uid),
+                                  QStringLiteral("--clear-groups"), QStringLiteral("--")} +
+                      command;
+        StartInOwnSession(p);
+        p.start(command.takeFirst(), command);
+        const bool done = p.waitForFinished(300000);
+        output = p.readAll();
+        EndSession(p);
+        return done && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    // Whatever in the build tree is not the user's.
+    QStringList notTheUsers() const {
+        QStringList found;
+        QDirIterator it(tree(),
+                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat st {};
+            if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || st.st_uid != uid)
+                found << path.mid(tree().size());
+        }
+        return found;
+    }
+
+    QStringList manifestLines() const {
+        QStringList lines = QString::fromUtf8(readAll(manifest())).split(u'\n', Qt::SkipEmptyParts);
+        lines.sort();
+        return lines;
+    }
+
+    QTemporaryDir dir{QStringLiteral(TALLIX_BUILD_DIR "/install-as-user-XXXXXX")};
+    bool asRoot = false;
+    uid_t uid = 0;
+    QString rule;
+    QByteArray output;
+};
+
+TEST_F(InstallAsUser, TheBuildTreeStaysTheirsAndTheManifestListsTheLastInstall) {
+    // Configured as `make run` configures it on a machine without the test packages.
+    ASSERT_EQ(asUser({QStringLiteral(TALLIX_CMAKE_COMMAND), QStringLiteral("-S"),
+                      QStringLiteral(TALLIX_SOURCE_DIR), QStringLiteral("-B"), tree(),
+                      QStringLiteral("-DCMAKE_BUILD_TYPE=RelWithDebInfo"),
+                      QStringLiteral("-DTALLIX_BUILD_TESTS=OFF"),
+                      QStringLiteral("-DTALLIX_BUILD_BENCH=OFF")}),
+              0)
+        << output.constData();
+    // The data server's client the README calls after `make run` is a target of that tree.
+    ASSERT_EQ(asUser({QStringLiteral(TALLIX_CMAKE_COMMAND), QStringLiteral("--build"), tree(),
+                      QStringLiteral("--target"), QStringLiteral("tallix-dde-client")}),
+              0)
+        << output.constData();
+    EXPECT_TRUE(QFileInfo(tree() + QStringLiteral("/tallix-dde-client")).isExecutable());
+    // The program and its library as this build made them, in their places in the tree.
+    for (const char* built :
+         {"tallix-time", "libtallixtime.so", "resources/pictures/icons/tallix-time.png"}) {
+        const QString to = tree() + u'/' + QLatin1String(built);
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TALLIX_BUILD_DIR "/") + QLatin1String(built), to))
+            << built;
+    }
+    own(tree());
+
+    const auto install = [&](const QString& prefix) {
+        return asUser({QStringLiteral("make"), QStringLiteral("--no-print-directory"),
+                       QStringLiteral("install-built"), QStringLiteral("BUILD=") + tree(),
+                       QStringLiteral("PREFIX=") + prefix});
+    };
+    const auto listsOnly = [&](const QString& prefix) {
+        const QStringList lines = manifestLines();
+        if (lines.isEmpty())
+            return false;
+        for (const QString& line : lines)
+            if (!line.startsWith(prefix + u'/'))
+                return false;
+        return true;
+    };
+    // Into a folder the user cannot write: through sudo.
+    ASSERT_EQ(install(system()), 0) << output.constData();
+    struct stat st {};
+    ASSERT_EQ(
+        ::lstat(QFile::encodeName(system() + QStringLiteral("/bin/tallix-time")).constData(), &st),
+        0);
+    EXPECT_EQ(st.st_uid, 0u) << "installed through sudo";
+    EXPECT_TRUE(notTheUsers().isEmpty()) << notTheUsers().join(u' ').toStdString();
+    EXPECT_TRUE(listsOnly(system())) << manifestLines().join(u' ').toStdString();
+
+    // Then into a prefix of their own, as the README says.
+    const QString local = home() + QStringLiteral("/.local");
+    ASSERT_EQ(install(local), 0) << output.constData();
+    EXPECT_TRUE(notTheUsers().isEmpty()) << notTheUsers().join(u' ').toStdString();
+    EXPECT_TRUE(listsOnly(local)) << manifestLines().join(u' ').toStdString();
+    EXPECT_TRUE(QFile::exists(local + QStringLiteral("/bin/tallix-time")));
+
+    // The README's uninstall removes that install and nothing else.
+    ASSERT_EQ(asUser({QStringLiteral("sh"), QStringLiteral("-c"),
+                      QStringLiteral("xargs rm -f < \"$0\""), manifest()}),
+              0)
+        << output.constData();
+    EXPECT_FALSE(QFile::exists(local + QStringLiteral("/bin/tallix-time")));
+    EXPECT_TRUE(QFile::exists(system() + QStringLiteral("/bin/tallix-time")));
 }
 
 TEST(Install, MakeInstallWrapsTheCMakeInstallIntoPrefix) {

@@ -164,7 +164,7 @@ protected:
 
     // The program's main window is up: it published its list of windows with it.
     bool upWithItsWindow() const {
-        const QString windows = path("run/tallix-time/windows");
+        const QString windows = ProgramRuntimeFolder(home.path()) + QStringLiteral("/windows");
         for (const QString& name : QDir(windows).entryList({QStringLiteral("*.list")}))
             if (readAll(windows + u'/' + name).contains("\tTallix Time - "))
                 return true;
@@ -241,7 +241,7 @@ TEST_P(MakeRunInterrupted, EndsAsOnADesktopAndLeavesNothing) {
     const QStringList inTmp =
         QDir(path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     EXPECT_TRUE(inTmp.isEmpty()) << inTmp.join(u' ').toStdString();
-    const QStringList lists = QDir(path("run/tallix-time/windows"))
+    const QStringList lists = QDir(ProgramRuntimeFolder(home.path()) + QStringLiteral("/windows"))
                                   .entryList({QStringLiteral("*.list"), QStringLiteral("*.sock")});
     EXPECT_TRUE(lists.isEmpty()) << lists.join(u' ').toStdString();
     EXPECT_FALSE(QFile::exists(path("run/dde/TallixTime")));

@@ -1,5 +1,6 @@
-// `make run` as a new user types it: it builds the program and its library only, not the tests
-// and benchmarks, and tells where the window is and how to stop the program.
+// `make run` as a new user types it: it builds the program, its library and the data server's
+// client only, not the tests and benchmarks, and tells where the window is and how to stop the
+// program.
 #include "fakes/child_process.h"
 
 #include <QProcess>
@@ -26,6 +27,8 @@ TEST(MakeRun, BuildsOnlyTheProgramAndSaysWhereItIs) {
             continue;
         ++builds;
         EXPECT_TRUE(line.contains("--target tallix-time tallixtime")) << line.constData();
+        // The data server's client, which the README calls once the program runs.
+        EXPECT_TRUE(line.contains(" tallix-dde-client")) << line.constData();
     }
     EXPECT_EQ(builds, 1) << out.constData();
     EXPECT_TRUE(out.contains("virtual display")) << out.constData();

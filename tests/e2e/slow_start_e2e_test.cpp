@@ -1,11 +1,12 @@
 // A second start while the first copy is still starting: here the first copy waits for the
 // settings store's lock, which the test holds (as a slow disk or another writer would hold it
 // up), so it owns the single-instance mutex but shows no window yet. The second start waits for
-// it, however long, and hands over once its window is up; when the first copy dies meanwhile,
-// the second start becomes the running copy.
+// it and hands over once its window is up; when the first copy dies meanwhile, the second start
+// becomes the running copy.
 #include "fakes/child_process.h"
 #include "fakes/wait_for.h"
 #include "held_store_lock.h"
+#include "running_copies.h"
 #include "signal_process.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
@@ -45,7 +45,7 @@ protected:
                 p->waitForFinished(3000);
             }
         }
-        RemoveShortSocketFolders(runDir());
+        RemoveShortSocketFolders(home.path());
     }
 
     QString runDir() const { return home.path() + QStringLiteral("/run"); }
@@ -57,6 +57,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runDir());
+        env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("TALLIX_ALSA_DEVICE"), QStringLiteral("null"));
         env.insert(QStringLiteral("QT_LOGGING_RULES"),
@@ -71,30 +72,12 @@ protected:
     }
 
     // Whether some process holds the single-instance mutex (a lock on its lock file).
-    bool mutexHeld() const {
-        const QDir dir(runDir() + QStringLiteral("/tallix-time"));
-        for (const QString& name : dir.entryList({QStringLiteral("mutex-*.lock")}, QDir::Files)) {
-            const int fd = ::open(QFile::encodeName(dir.filePath(name)), O_RDWR | O_CLOEXEC);
-            struct flock fl {};
-            fl.l_type = F_WRLCK;
-            fl.l_whence = SEEK_SET;
-            const bool held = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
-            if (fd >= 0)
-                ::close(fd);
-            if (held)
-                return true;
-        }
-        return false;
-    }
+    bool mutexHeld() const { return MutexHolderIn(ProgramRuntimeFolder(home.path())) != 0; }
 
     // The state a copy published for its main window ("active", "hidden"...), "" for none.
     QByteArray mainWindowState(qint64 pid) const {
-        QFile f(runDir() + QStringLiteral("/tallix-time/windows/%1.list").arg(pid));
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : f.readAll().split('\n'))
-                if (line.contains("\tTallix Time - "))
-                    return line.split('\t').value(1);
-        return {};
+        return MainWindowStateIn(ProgramRuntimeFolder(home.path()) + QStringLiteral("/windows"),
+                                 pid);
     }
 
     // The first copy holding the mutex, stopped in its settings; a second start waiting on it

@@ -4,6 +4,7 @@
 #include "fakes/wait_for.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "running_copies.h"
 #include "signal_process.h"
 
 #include <QCoreApplication>
@@ -35,11 +36,12 @@ protected:
     void TearDown() override {
         for (auto& p : processes)
             EndGently(*p);
-        RemoveShortSocketFolders(runDir());
+        RemoveShortSocketFolders(homeDir());
     }
 
     QString configDir() const { return home.path() + QStringLiteral("/config"); }
-    QString runDir() const { return run.isEmpty() ? home.path() + QStringLiteral("/run") : run; }
+    QString runDir() const { return home.path() + QStringLiteral("/run"); }
+    QString homeDir() const { return deepHome.isEmpty() ? home.path() : deepHome; }
     QString storeDir() const { return configDir() + QStringLiteral("/tallix-time"); }
 
     QProcess* start() {
@@ -47,6 +49,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runDir());
+        env.insert(QStringLiteral("HOME"), homeDir());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("TALLIX_ALSA_DEVICE"), QStringLiteral("null"));
         p->setProcessEnvironment(env);
@@ -62,24 +65,14 @@ protected:
 
     // The state a copy published for its main window ("minimized", "active"...), "" for none.
     QByteArray mainWindowState(qint64 pid = 0) const {
-        QDir windows(runDir() + QStringLiteral("/tallix-time/windows"));
-        const QString pattern = pid ? QStringLiteral("%1.list").arg(pid) : QStringLiteral("*.list");
-        for (const QString& name : windows.entryList({pattern}, QDir::Files)) {
-            QFile f(windows.filePath(name));
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray& line : f.readAll().split('\n'))
-                if (line.contains("\tTallix Time - "))
-                    return line.split('\t').value(1);
-        }
-        return {};
+        return MainWindowStateIn(ProgramRuntimeFolder(homeDir()) + QStringLiteral("/windows"), pid);
     }
 
     // Minimises the running copy's main window, as the user does, through the calls another
     // start uses.
     bool minimiseMainWindow() {
-        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runDir().toLocal8Bit());
+        const QByteArray saved = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(homeDir()));
         static HWND found;
         found = 0;
         EnumWindows(
@@ -92,7 +85,7 @@ protected:
             },
             0);
         const bool done = found != 0 && CloseWindow(found);
-        qputenv("XDG_RUNTIME_DIR", saved);
+        qputenv("HOME", saved);
         return done;
     }
 
@@ -116,7 +109,7 @@ protected:
     }
 
     QTemporaryDir home;
-    QString run; // the runtime folder when not home/run
+    QString deepHome; // the program's home when not the test's folder
     std::vector<std::unique_ptr<QProcess>> processes;
 };
 
@@ -124,19 +117,19 @@ TEST_F(RealProgram, ASecondStartHandsOverToTheFirstAndEnds) {
     checkHandOver();
 }
 
-// A runtime folder so deep that a socket in it would pass the length a socket path may have:
-// the hand-over still works.
-TEST_F(RealProgram, TheHandOverWorksFromARuntimeFolderTooDeepForASocket) {
-    run = home.path() + QStringLiteral("/run/") + QString(70, u'd');
-    QDir().mkpath(run);
-    QFile::setPermissions(run,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    ASSERT_GT(QFile::encodeName(run + QStringLiteral("/tallix-time/windows/4194304.sock")).size(),
-              108);
+// A home so deep that a socket in the program's folder there would pass the length a socket
+// path may have: the hand-over still works.
+TEST_F(RealProgram, TheHandOverWorksFromAHomeTooDeepForASocket) {
+    deepHome = home.path() + QStringLiteral("/home/") + QString(60, u'd');
+    QDir().mkpath(deepHome);
+    ASSERT_GT(
+        QFile::encodeName(ProgramRuntimeFolder(deepHome) + QStringLiteral("/windows/4194304.sock"))
+            .size(),
+        108);
     checkHandOver();
     // The short folder the socket went into goes with the copy when it ends.
     QString socket;
-    QDir windows(runDir() + QStringLiteral("/tallix-time/windows"));
+    QDir windows(ProgramRuntimeFolder(homeDir()) + QStringLiteral("/windows"));
     for (const QString& name : windows.entryList({QStringLiteral("*.list")}, QDir::Files)) {
         QFile list(windows.filePath(name));
         if (list.open(QIODevice::ReadOnly))

@@ -27,6 +27,7 @@ TEST(Wayland, TheProgramRunsNativelyWhenAsked) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
+    env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
     env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("tallix-test"));
     env.insert(QStringLiteral("TALLIX_ALSA_DEVICE"), QStringLiteral("null"));
@@ -51,8 +52,8 @@ TEST(Wayland, TheProgramRunsNativelyWhenAsked) {
     program.start(QStringLiteral(TALLIX_EXE), {});
     ASSERT_TRUE(program.waitForStarted(kStep));
     // Its main window is shown: the program published it, as it does on every platform.
-    const QString list =
-        run + QStringLiteral("/tallix-time/windows/%1.list").arg(program.processId());
+    const QString list = ProgramRuntimeFolder(home.path()) +
+                         QStringLiteral("/windows/%1.list").arg(program.processId());
     QByteArray said;
     bool shown = false;
     WaitFor(

@@ -207,8 +207,13 @@ void EndGently(QProcess& program, int ms) {
     EndSession(program, 1000);
 }
 
-void RemoveShortSocketFolders(const QString& runtimeDir) {
-    const QDir windows(runtimeDir + QStringLiteral("/tallix-time/windows"));
+QString ProgramRuntimeFolder(const QString& home) {
+    return (home.isEmpty() ? qEnvironmentVariable("HOME") : home) +
+           QStringLiteral("/.cache/tallix-time/run");
+}
+
+void RemoveShortSocketFolders(const QString& home) {
+    const QDir windows(ProgramRuntimeFolder(home) + QStringLiteral("/windows"));
     for (const QString& name : windows.entryList({QStringLiteral("*.list")}, QDir::Files)) {
         QFile list(windows.filePath(name));
         if (!list.open(QIODevice::ReadOnly))

@@ -38,9 +38,13 @@ int EndAllSessions(int ms = 3000);
 // which brings it: ASSERT_TRUE(ToolInstalled("xdotool", "xdotool")).
 ::testing::AssertionResult ToolInstalled(const QString& program, const char* package);
 
-// Removes the short socket folders (/tmp/tallix-XXXXXX) that the window lists under the
-// runtime folder name: what a killed copy leaves outside the test's own folders.
-void RemoveShortSocketFolders(const QString& runtimeDir);
+// The folder where a copy of the program started with that home (this test program's own
+// HOME when empty) keeps its single-instance lock and its window lists.
+QString ProgramRuntimeFolder(const QString& home = {});
+
+// Removes the short socket folders (/tmp/tallix-XXXXXX) that the window lists of copies
+// started with that home name: what a killed copy leaves outside the test's own folders.
+void RemoveShortSocketFolders(const QString& home = {});
 
 // A helper a test can start as "<this program> --helper NAME ARGS..." (see StartHelper in the
 // tests); it returns the process's exit code.

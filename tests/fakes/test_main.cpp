@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             qputenv("DBUS_SESSION_BUS_ADDRESS",
                     ("unix:path=" + home.path() + QStringLiteral("/no-bus")).toLocal8Bit());
+        // A home of the test's own: the program keeps its single-instance lock there, so
+        // copies started by different tests never meet.
+        qputenv("HOME", home.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
         qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/run")).toLocal8Bit());
         QDir(home.path()).mkpath(QStringLiteral("run"));

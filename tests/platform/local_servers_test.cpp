@@ -97,6 +97,7 @@ TEST(LocalServers, OutliveRunningOutOfDescriptors) {
     QProcess servers;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run.path());
+    env.insert(QStringLiteral("HOME"), run.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     servers.setProcessEnvironment(env);
     servers.start(QCoreApplication::applicationFilePath(),
@@ -112,8 +113,8 @@ TEST(LocalServers, OutliveRunningOutOfDescriptors) {
     ASSERT_TRUE(said.startsWith("ready "));
     const std::string hwnd = said.mid(6).trimmed().toStdString();
     const QString data = run.path() + QStringLiteral("/dde/FdTest");
-    const QString handover =
-        run.path() + QStringLiteral("/tallix-time/windows/%1.sock").arg(servers.processId());
+    const QString handover = ProgramRuntimeFolder(run.path()) +
+                             QStringLiteral("/windows/%1.sock").arg(servers.processId());
     ASSERT_EQ(ask(data, "CONNECT FdTest\n"), "OK\n");
     ASSERT_EQ(ask(handover, "RESTORE " + hwnd + "\n"), "OK\n");
 

@@ -11,72 +11,116 @@
 
 namespace {
 
-TEST(Paths, FoldersFollowTheEnvironmentAndArePrivate) {
-    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+// Sets an environment variable (unsets it for a null value) until the end of the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QString& value)
+        : name_(name), saved_(qgetenv(name)), was_(qEnvironmentVariableIsSet(name)) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+    ~ScopedEnv() {
+        if (was_)
+            qputenv(name_, saved_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    QByteArray saved_;
+    bool was_;
+};
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+TEST(Paths, TheSettingsFolderFollowsTheEnvironment) {
     QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
-    EXPECT_EQ(platform::ConfigDir(), dir.path() + QStringLiteral("/tallix-time"));
-    EXPECT_EQ(platform::RuntimeDir(), dir.path() + QStringLiteral("/tallix-time"));
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(platform::RuntimeDir()).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", dir.path());
+        EXPECT_EQ(platform::ConfigDir(), dir.path() + QStringLiteral("/tallix-time"));
+    }
     // A relative path is no XDG folder.
-    qputenv("XDG_CONFIG_HOME", "relative/config");
+    ScopedEnv config("XDG_CONFIG_HOME", QStringLiteral("relative/config"));
     EXPECT_EQ(platform::ConfigHome(), QDir::homePath() + QStringLiteral("/.config"));
-    qputenv("XDG_CONFIG_HOME", savedConfig);
-    qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }
 
-// The shared folder goes under a folder of the test's own: what /tmp holds does not matter.
-TEST(Paths, ASharedFolderThatIsNotOursIsNotUsed) {
-    QTemporaryDir home;
-    QTemporaryDir shared;
-    const QByteArray savedHome = qgetenv("HOME");
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("HOME", home.path().toLocal8Bit());
-    qunsetenv("XDG_RUNTIME_DIR");
+// The single-instance folder is one per user: every start finds it whatever XDG_RUNTIME_DIR
+// says and whatever others made in the shared folder, so a copy always finds the running one.
+TEST(Paths, TheRuntimeFolderIsInTheHomeWhateverTheSessionSays) {
+    QTemporaryDir home, runtime, shared;
+    ScopedEnv homeVar("HOME", home.path());
     platform::SetSharedFolderBase(shared.path());
-    const QString ours = shared.path() + QStringLiteral("/tallix-time-%1").arg(::getuid());
-    ::chmod(QFile::encodeName(home.path()).constData(), 0755);
-    // Someone put a link where our folder belongs.
-    ASSERT_TRUE(QFile::link(home.path(), ours));
-    const QString dir = platform::RuntimeDir();
-    QFile::remove(ours);
-    EXPECT_NE(dir, ours);
-    EXPECT_TRUE(dir.startsWith(home.path())) << qPrintable(dir);
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(home.path()).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0755u) << "the link's target was left as it was";
-    // With nothing in the way the shared folder is made, private.
-    EXPECT_EQ(platform::RuntimeDir(), ours);
-    ASSERT_EQ(::stat(QFile::encodeName(ours).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    platform::SetSharedFolderBase(QString());
-    qputenv("HOME", savedHome);
-    qputenv("XDG_RUNTIME_DIR", savedRuntime);
-}
-
-// $XDG_RUNTIME_DIR is used only when it is the user's own folder and private.
-TEST(Paths, ARuntimeFolderThatIsNotPrivateOrNotOursIsNotUsed) {
-    QTemporaryDir runtime;
-    QTemporaryDir shared;
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    platform::SetSharedFolderBase(shared.path());
-    const QString fallback = shared.path() + QStringLiteral("/tallix-time-%1").arg(::getuid());
-    ::chmod(QFile::encodeName(runtime.path()).constData(), 0755);
-    EXPECT_EQ(platform::RuntimeDir(), fallback) << "a folder others may enter";
+    const QString expected = home.path() + QStringLiteral("/.cache/tallix-time/run");
+    const QString squatted = shared.path() + QStringLiteral("/tallix-time-%1").arg(::getuid());
     ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
-    EXPECT_EQ(platform::RuntimeDir(), runtime.path() + QStringLiteral("/tallix-time"));
-    if (::geteuid() == 0) {
-        // Root owns every folder it makes: a folder of another user stands in.
-        ASSERT_EQ(::chown(QFile::encodeName(runtime.path()).constData(), 65534, 65534), 0);
-        EXPECT_EQ(platform::RuntimeDir(), fallback) << "a folder of another user";
+
+    struct Case {
+        const char* what;
+        QString runtimeDir; // null: unset
+        bool squat;         // a folder of another user where the shared one would go
+    };
+    const Case cases[] = {
+        {"unset", QString(), false},
+        {"a private folder of ours", runtime.path(), false},
+        {"a relative path", QStringLiteral("run"), false},
+        {"unset, the shared folder squatted", QString(), true},
+        {"set, the shared folder squatted", runtime.path(), true},
+    };
+    for (const Case& c : cases) {
+        QDir(squatted).removeRecursively();
+        if (c.squat) {
+            ASSERT_TRUE(QDir().mkdir(squatted));
+            ::chmod(QFile::encodeName(squatted).constData(), 0777);
+            if (::geteuid() == 0) {
+                ASSERT_EQ(::chown(QFile::encodeName(squatted).constData(), 65534, 65534), 0);
+            }
+        }
+        ScopedEnv runtimeVar("XDG_RUNTIME_DIR", c.runtimeDir);
+        EXPECT_EQ(platform::RuntimeDir(), expected) << c.what;
+        EXPECT_EQ(modeOf(expected), 0700u) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(runtime.path() + QStringLiteral("/tallix-time"))) << c.what;
+        EXPECT_EQ(QFileInfo::exists(squatted), c.squat) << c.what << ": nothing made in /tmp";
     }
     platform::SetSharedFolderBase(QString());
-    qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+// A home that cannot hold the folder (another user's .cache, a file in its place): the
+// session's private runtime folder, else a private folder of ours in the shared folder; never
+// one that is not ours or that others may enter.
+TEST(Paths, AHomeThatCannotHoldItFallsBackToPrivateFoldersOnly) {
+    QTemporaryDir home, runtime, shared;
+    ScopedEnv homeVar("HOME", home.path());
+    platform::SetSharedFolderBase(shared.path());
+    // A file where the cache folder belongs.
+    QFile blocker(home.path() + QStringLiteral("/.cache"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString ours = shared.path() + QStringLiteral("/tallix-time-%1").arg(::getuid());
+
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    {
+        ScopedEnv runtimeVar("XDG_RUNTIME_DIR", runtime.path());
+        EXPECT_EQ(platform::RuntimeDir(), runtime.path() + QStringLiteral("/tallix-time"));
+    }
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0755);
+    {
+        ScopedEnv runtimeVar("XDG_RUNTIME_DIR", runtime.path());
+        EXPECT_EQ(platform::RuntimeDir(), ours) << "a runtime folder others may enter";
+        EXPECT_EQ(modeOf(ours), 0700u);
+    }
+    // Someone put a link where our shared folder belongs.
+    ASSERT_TRUE(QDir(ours).removeRecursively());
+    ASSERT_TRUE(QFile::link(runtime.path(), ours));
+    ScopedEnv runtimeVar("XDG_RUNTIME_DIR", QString());
+    EXPECT_NE(platform::RuntimeDir(), ours);
+    EXPECT_EQ(modeOf(runtime.path()), 0755u) << "the link's target was left as it was";
+    platform::SetSharedFolderBase(QString());
 }
 
 } // namespace

@@ -1,20 +1,17 @@
-// What a start that waits on another copy reads of it: who holds the mutex and whether that
-// process moves; and the hand-over socket holding requests while a copy starts.
+// What a start that waits on another copy reads of it: who holds the mutex; and the hand-over
+// socket holding requests while a copy starts.
 #include "fakes/wait_for.h"
 #include "platform/mutex.h"
 #include "platform/paths.h"
-#include "platform/process_state.h"
 #include "platform/window.h"
 
 #include <QFile>
 #include <QWidget>
-#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -27,28 +24,6 @@ TEST(RunningCopy, TheMutexNamesItsHolderWhileItIsHeld) {
     EXPECT_EQ(platform::MutexHolderProcess(name), ::getpid());
     CloseHandle(h);
     EXPECT_EQ(platform::MutexHolderProcess(name), 0) << "no one holds it any more";
-}
-
-TEST(RunningCopy, AProcessSampleShowsWhatItDoes) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        for (;;)
-            ::pause();
-    }
-    EXPECT_TRUE(WaitFor([&] { return platform::SampleProcess(child).state == 'S'; }, 10000));
-    ::kill(child, SIGSTOP);
-    EXPECT_TRUE(WaitFor([&] { return platform::SampleProcess(child).state == 'T'; }, 10000));
-    EXPECT_TRUE(platform::SampleProcess(child).exists);
-    ::kill(child, SIGKILL);
-    EXPECT_TRUE(WaitFor([&] { return !platform::SampleProcess(child).exists; }, 10000))
-        << "a zombie counts as gone";
-    ::waitpid(child, nullptr, 0);
-    EXPECT_FALSE(platform::SampleProcess(child).exists);
-    // This process has used some processor time to get here.
-    const platform::ProcessSample self = platform::SampleProcess(::getpid());
-    EXPECT_TRUE(self.exists);
-    EXPECT_EQ(self.state, 'R');
 }
 
 // A request sent while requests are held is answered once they are let go.

@@ -46,22 +46,20 @@ const TestHelperRegistration kPublish(QStringLiteral("publish-window"), [](const
     return 0;
 });
 
-// Points this process's runtime folder at a private folder of the test's own.
+// Points this process's runtime folder at a folder of the test's own: the home it lies in.
 class RuntimeFolder {
 public:
-    RuntimeFolder() : saved_(qgetenv("XDG_RUNTIME_DIR")) {
-        QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", dir_.path().toLocal8Bit());
-    }
-    ~RuntimeFolder() { qputenv("XDG_RUNTIME_DIR", saved_); }
+    RuntimeFolder() : saved_(qgetenv("HOME")) { qputenv("HOME", QFile::encodeName(dir_.path())); }
+    ~RuntimeFolder() { qputenv("HOME", saved_); }
     QString path() const { return dir_.path(); }
-    QString windows() const { return dir_.path() + QStringLiteral("/tallix-time/windows"); }
+    QString windows() const {
+        return ProgramRuntimeFolder(dir_.path()) + QStringLiteral("/windows");
+    }
 
     std::unique_ptr<QProcess> startPublisher(const QString& title) const {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
+        env.insert(QStringLiteral("HOME"), dir_.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p->setProcessEnvironment(env);
         p->start(QCoreApplication::applicationFilePath(),
