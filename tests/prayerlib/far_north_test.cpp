@@ -259,8 +259,9 @@ TEST(prayerlibFarNorth, TheLastAsrBeforeThePolarNightAndTheFirstAfterIt) {
 }
 
 // A borrowed Fajr keeps the nearest good day's span before Shurooq, a borrowed Ishaa its span
-// after Maghrib; neither passes the middle of the night (halfway between two noons), and Fajr
-// never comes before the date's midnight.
+// after Maghrib; each stays ten minutes clear of the middle of the night (halfway between two
+// noons) on its side and of the other side's own time, and Fajr never comes before the date's
+// midnight.
 TEST(prayerlibFarNorth, BorrowedTwilightKeepsTheGoodDaysSpanFromItsHorizonEvent) {
     struct Case {
         double lat, lon, zone;
@@ -301,17 +302,24 @@ TEST(prayerlibFarNorth, BorrowedTwilightKeepsTheGoodDaysSpanFromItsHorizonEvent)
         }
         ASSERT_TRUE(found);
         const int noon = onDay(day, kDhuhr);
-        const int nightBefore = (noon + seconds(at(shifted(c.date, -1), 0).t[kDhuhr]) - 86400) / 2;
-        const int nightAfter = (noon + seconds(at(shifted(c.date, +1), 0).t[kDhuhr]) + 86400) / 2;
+        const Day before = at(shifted(c.date, -1), 0), after = at(shifted(c.date, +1), 0);
+        int nightStart = (noon + seconds(before.t[kDhuhr]) - 86400) / 2;
+        int nightEnd = (noon + seconds(after.t[kDhuhr]) + 86400) / 2;
+        // Ten minutes clear of the middle of the night and of the other side's own time.
+        if (!noTime(before.t[kIshaa]))
+            nightStart = std::max(nightStart, onDay(before, kIshaa) - 86400);
+        if (!noTime(after.t[kFajr]))
+            nightEnd = std::min(nightEnd, seconds(after.t[kFajr]) + 86400);
         if (day.t[kIshaa].IsExtreme && !noTime(plain.t[kMaghrib])) {
             const int span = onDay(day, kMaghrib) + onDay(good, kIshaa) - onDay(good, kMaghrib);
-            const int expected = std::min(span, nightAfter);
-            EXPECT_NEAR(onDay(day, kIshaa), expected, 2) << timesOf(day);
-            (span > nightAfter ? clampedIshaa : spanIshaa)++;
+            const int latest = std::max(nightEnd - 600, (nightEnd + onDay(day, kMaghrib)) / 2);
+            EXPECT_NEAR(onDay(day, kIshaa), std::min(span, latest), 2) << timesOf(day);
+            (span > latest ? clampedIshaa : spanIshaa)++;
         }
         if (day.t[kFajr].IsExtreme && !noTime(plain.t[kShurooq])) {
             const int span = onDay(day, kShurooq) - (onDay(good, kShurooq) - onDay(good, kFajr));
-            const int earliest = std::max(0, nightBefore);
+            const int earliest = std::max(
+                0, std::min(nightStart + 600, (nightStart + onDay(day, kShurooq)) / 2));
             EXPECT_NEAR(onDay(day, kFajr), std::max(span, earliest), 2) << timesOf(day);
             (span < earliest ? clampedFajr : spanFajr)++;
         }
@@ -320,6 +328,76 @@ TEST(prayerlibFarNorth, BorrowedTwilightKeepsTheGoodDaysSpanFromItsHorizonEvent)
     EXPECT_GT(spanIshaa, 0);
     EXPECT_GT(clampedFajr, 0);
     EXPECT_GT(spanFajr, 0);
+}
+
+// The night between two dates: each date's Ishaa comes before the next date's Fajr on the
+// evening's clock, whole years from the mid-latitudes, where summer's twilight lasts all night,
+// to the far north, every method, with the seconds and rounded to the minute as the window and
+// the timetable show them. Where either is borrowed the two keep the library's night margin
+// apart (ten minutes each side of the middle of the night, or from the other's own time), unless
+// the own times around them leave less than twice that from the evening's Maghrib (or own Ishaa)
+// to the next sunrise (or own Fajr); an own Ishaa (an interval after a late Maghrib, as the
+// midnight sun comes) past the next sunrise leaves no room at all.
+TEST(prayerlibFarNorth, EachNightsIshaaComesBeforeTheNextDatesFajr) {
+    constexpr int kMargin = 600;
+    struct Place {
+        const char* name;
+        double lat, lon, zone;
+    };
+    const Place places[] = {
+        {"48 N", 48.1374, 11.5755, 1},   {"55 N", 55.6761, 12.5683, 1},
+        {"60 N", 59.9139, 10.7522, 1},   {"65 N", 65.0121, 25.4651, 2},
+        {"69.65 N", kLat, kLon, kZone},
+    };
+    for (const Place& p : places) {
+        // Daylight saving all year, as the program's manual setting keeps it.
+        const Location loc = place(p.lat, p.lon, p.zone, 1);
+        for (const Convention& c : kMethods) {
+            for (int rounding : {0, 1, 3}) {
+                SCOPED_TRACE(std::string(p.name) + " " + c.name + " rounding " +
+                             std::to_string(rounding));
+                const CalcMethod conf = recordOf(c, 1, rounding);
+                auto at = [&](const Date& d) {
+                    return computeDay(loc, conf, {d.d, d.m, d.y}, c.method);
+                };
+                int bad = 0, borrowedNights = 0, noRoom = 0;
+                std::string first;
+                Day evening = at(shifted({2024, 1, 1}, -1));
+                for (const Date& date : yearOf(2024)) {
+                    const Day morning = at(date);
+                    const int ishaa = onDay(evening, kIshaa);
+                    const int fajr = seconds(morning.t[kFajr]) + 86400;
+                    const bool borrowed = evening.t[kIshaa].IsExtreme || morning.t[kFajr].IsExtreme;
+                    const int sunrise = seconds(morning.t[kShurooq]) + 86400;
+                    // An Ishaa of its own (by an interval) past the next sunrise: no room.
+                    if (!evening.t[kIshaa].IsExtreme && ishaa > sunrise) {
+                        ++noRoom;
+                        evening = morning;
+                        continue;
+                    }
+                    const int slack = rounding == 0 ? 0 : 60;
+                    const int roomFrom = evening.t[kIshaa].IsExtreme ? onDay(evening, kMaghrib)
+                                                                     : ishaa;
+                    const int roomTo = morning.t[kFajr].IsExtreme ? sunrise : fajr;
+                    const bool pinned = roomTo - roomFrom < 2 * kMargin + slack;
+                    bool ok = rounding == 0 ? ishaa < fajr : ishaa <= fajr;
+                    if (borrowed && !pinned) {
+                        ++borrowedNights;
+                        ok = ok && fajr - ishaa >= kMargin - slack;
+                    }
+                    if (!ok && bad++ == 0)
+                        first = text(shifted(date, -1)) + timesOf(evening) + " / " + text(date) +
+                                timesOf(morning);
+                    evening = morning;
+                }
+                EXPECT_EQ(bad, 0) << "first: " << first;
+                EXPECT_LT(noRoom, 10);
+                if (p.lat > 50.0) {
+                    EXPECT_GT(borrowedNights, 0) << "the summer nights must borrow";
+                }
+            }
+        }
+    }
 }
 
 } // namespace

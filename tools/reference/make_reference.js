@@ -23,7 +23,10 @@
 // It is then held between the times around it: not before the times before it, not after the
 // day's own times after it; a morning time not before the date's midnight nor the middle of the
 // night before it, an evening time not after the middle of the night after it (the middle of a
-// night: halfway between the two transits).
+// night: halfway between the two transits). Across the night a borrowed Ishaa stays ten minutes
+// before both the middle of the night and the next date's own Fajr, a borrowed Fajr or Imsaak
+// ten minutes after both the middle of the night and the evening's own Ishaa; where the day's
+// own times around it leave less room, halfway between the two.
 // Qiblah: the initial great-circle course, from 3-D unit vectors (the component of the Kaaba's
 // vector perpendicular to the place's, projected on the local north and east directions),
 // written counter-clockwise from north (west positive).
@@ -196,6 +199,13 @@ function prayerTimes(y, m, d, place, conv) {
         const noonAfter = dayEvents(t0.AddDays(+1), place, conv)[3];
         const earliest = Math.max(t0.ut - place.zone / 24, (t[3] + noonBefore) / 2);
         const nightAfter = (t[3] + noonAfter) / 2;
+        // The other side of each night: the evening's own Ishaa, the next morning's own Fajr.
+        const MARGIN = 10 / 1440;
+        const ishaaBefore = dayEvents(t0.AddDays(-1), place, conv)[6];
+        const fajrAfter = dayEvents(t0.AddDays(+1), place, conv)[1];
+        const nightStart = ishaaBefore === null ? (t[3] + noonBefore) / 2
+            : Math.max((t[3] + noonBefore) / 2, ishaaBefore);
+        const nightEnd = fajrAfter === null ? nightAfter : Math.min(nightAfter, fajrAfter);
         for (const s of [1, 0, 2, 4, 5, 6]) {
             if (!extreme[s])
                 continue;
@@ -204,12 +214,17 @@ function prayerTimes(y, m, d, place, conv) {
             for (let k = morning ? 1 : 3; k < s; ++k)
                 if (t[k] !== null)
                     lo = Math.max(lo, t[k]);
-            let hi = morning ? t[3] : nightAfter;
-            if (s === 0 && t[1] !== null)
-                hi = Math.min(hi, t[1]);
+            let room = morning ? t[3] : nightAfter;
             for (let k = s + 1; k < 7; ++k)
                 if (!extreme[k] && k !== 0 && t[k] !== null)
-                    hi = Math.min(hi, t[k]);
+                    room = Math.min(room, t[k]);
+            let hi = room;
+            if (s === 0 && t[1] !== null)
+                hi = Math.min(hi, t[1]);
+            if (s <= 1 && nightStart < room)
+                lo = Math.max(lo, Math.min(nightStart + MARGIN, (nightStart + room) / 2, hi));
+            if (s === 6 && nightEnd > lo)
+                hi = Math.min(hi, Math.max(nightEnd - MARGIN, (nightEnd + lo) / 2));
             t[s] = Math.max(lo, Math.min(t[s], hi));
         }
     }
