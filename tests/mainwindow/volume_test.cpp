@@ -1,21 +1,34 @@
 // The volume display: the slider and speaker follow the sound card's playback line, and
-// change it.
+// change it; over a real sound server, through its restart.
 #include "core/settings.h"
+#include "fakes/child_process.h"
 #include "fakes/fake_mixer.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_shell.h"
 #include "fakes/fake_sound.h"
 #include "fakes/fake_tray.h"
+#include "fakes/pulse_server.h"
+#include "fakes/wait_for.h"
 #include "mainwindow/frmTallix.h"
 #include "mainwindow/mVolume.h"
 #include "runtime/Mouse.h"
 #include "runtime/ToolTipWindow.h"
 
 #include <QSlider>
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
+
+// The tip the window gave the control.
+QString tipOf(frmTallix& window, QWidget* control) {
+    if (runtime::ToolTipWindow* w = window.ttMain.Window())
+        for (int i = 0; i < w->toolCount(); ++i)
+            if (w->tool(i) == control)
+                return w->toolText(i);
+    return control->toolTip();
+}
 
 class Volume : public ::testing::Test {
 protected:
@@ -27,13 +40,7 @@ protected:
         CloseMixer();
         window_.reset();
     }
-    QString tip(QWidget* control) const {
-        if (runtime::ToolTipWindow* w = window_->ttMain.Window())
-            for (int i = 0; i < w->toolCount(); ++i)
-                if (w->tool(i) == control)
-                    return w->toolText(i);
-        return control->toolTip();
-    }
+    QString tip(QWidget* control) const { return tipOf(*window_, control); }
     bool showsMuted() const {
         return window_->picVolume->Picture().Handle() == window_->imgIconVolume[1].Handle();
     }
@@ -99,15 +106,47 @@ TEST_F(Volume, SliderAndTipsShowTheLevelAndTheMuteState) {
     EXPECT_EQ(tip(window_->sldVolume), QStringLiteral("Volume 50%"));
 }
 
-TEST_F(Volume, ABoundOfZeroCountsAs65535AndAFailedReadAsZero) {
+TEST_F(Volume, ABoundOfZeroCountsAs65535) {
     card_.maximum = 0;
     card_.level = 65535;
     start();
     EXPECT_EQ(window_->VolumeMax, 65535);
     EXPECT_EQ(window_->sldVolume->value(), 100);
-    card_.readFails = true;
-    window_->RefreshVolume();
-    EXPECT_EQ(window_->sldVolume->value(), 0);
+}
+
+// A level that cannot be read is not 0 %: the slider stays where it was, greyed, both tips say
+// the level is unknown, and all comes back when the line answers again.
+TEST_F(Volume, AnUnreadableLevelShowsAsUnknownUntilTheLineAnswers) {
+    const QString unknown = QStringLiteral("Volume unknown (the sound output does not answer)");
+    for (const bool fromTheStart : {false, true}) {
+        SCOPED_TRACE(fromTheStart ? "unreadable from the start" : "unreadable later");
+        FakeMixer card;
+        card.level = 32768;
+        card.readFails = fromTheStart;
+        start();
+        if (!fromTheStart) {
+            EXPECT_EQ(window_->sldVolume->value(), 50);
+            card.readFails = true;
+            window_->RefreshVolume();
+            EXPECT_EQ(window_->sldVolume->value(), 50);
+        }
+        EXPECT_TRUE(window_->VolumeAvailable);
+        EXPECT_FALSE(window_->sldVolume->isEnabled());
+        EXPECT_EQ(tip(window_->sldVolume), unknown);
+        EXPECT_TRUE(tip(window_->picVolume).startsWith(unknown)) << tip(window_->picVolume).toStdString();
+        EXPECT_FALSE(showsMuted());
+
+        card.readFails = false;
+        card.level = 16384;
+        card.mute = 1;
+        window_->RefreshVolume();
+        EXPECT_TRUE(window_->sldVolume->isEnabled());
+        EXPECT_EQ(window_->sldVolume->value(), 25);
+        EXPECT_EQ(tip(window_->sldVolume), QStringLiteral("Volume 25% (muted)"));
+        EXPECT_TRUE(tip(window_->picVolume).startsWith(QStringLiteral("Volume (muted)")));
+        EXPECT_TRUE(showsMuted());
+        CloseMixer();
+    }
 }
 
 TEST_F(Volume, SliderAndSpeakerChangeTheLine) {
@@ -132,6 +171,87 @@ TEST_F(Volume, SliderAndSpeakerChangeTheLine) {
     window_->picVolume_MouseUp(vbLeftButton);
     ASSERT_EQ(shell_.started.size(), 1);
     EXPECT_EQ(shell_.started[0].program, QStringLiteral("/usr/bin/pavucontrol"));
+}
+
+// The volume display over a real PulseAudio, reached as a desktop reaches it: ALSA's default
+// mixer set to pulse, and no sound card.
+class VolumeOnASoundServer : public ::testing::Test {
+protected:
+    static constexpr int kAnswer = 30000;
+
+    void SetUp() override {
+        ASSERT_TRUE(ToolInstalled(QStringLiteral("pulseaudio"), "pulseaudio"));
+        ASSERT_TRUE(ToolInstalled(QStringLiteral("pactl"), "pulseaudio-utils"));
+        QString why;
+        ASSERT_TRUE(server_.start(&why)) << why.toStdString();
+        server_.becomeClient();
+        qunsetenv("TALLIX_ALSA_MIXER");
+        // ALSA reads its configuration again, with the asoundrc of the server's clients.
+        snd_config_update_free_global();
+    }
+    void TearDown() override {
+        CloseMixer();
+        window_.reset();
+    }
+
+    // Refreshes as the clock tick does until the slider shows the level, readable.
+    bool shows(int percent) {
+        return WaitFor(
+            [&] {
+                window_->RefreshVolume();
+                return window_->sldVolume->isEnabled() && window_->sldVolume->value() == percent;
+            },
+            kAnswer);
+    }
+    // Waits until the sink is at the level.
+    ::testing::AssertionResult sinkAt(int percent) {
+        if (WaitFor([&] { return server_.sinkVolume() == percent; }, kAnswer))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the sink is at " << server_.sinkVolume() << "%";
+    }
+
+    FakeRegistry registry_;
+    FakeSound sound_;
+    FakeTray tray_;
+    FakeShell shell_;
+    PulseServer server_;
+    std::unique_ptr<frmTallix> window_;
+};
+
+TEST_F(VolumeOnASoundServer, FollowsTheSinkThroughARestartOfTheServer) {
+    ASSERT_TRUE(server_.setSinkVolume(40));
+    window_ = std::make_unique<frmTallix>();
+    window_->StartVolume();
+    ASSERT_TRUE(window_->VolumeAvailable) << "the server's mixer is there without a card";
+    EXPECT_TRUE(shows(40));
+    // Changed by another program; changed by the slider.
+    ASSERT_TRUE(server_.setSinkVolume(55));
+    EXPECT_TRUE(shows(55));
+    window_->sldVolume->setValue(25);
+    EXPECT_TRUE(sinkAt(25));
+
+    // The server goes: the level is unknown until it is back.
+    server_.stop();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            window_->RefreshVolume();
+            return !window_->sldVolume->isEnabled();
+        },
+        kAnswer));
+    EXPECT_EQ(window_->sldVolume->value(), 25);
+    EXPECT_TRUE(tipOf(*window_, window_->sldVolume).contains(QLatin1String("unknown")));
+
+    // Back, with its sink at 100 %: the slider follows it and moves it; the speaker mutes it.
+    QString why;
+    ASSERT_TRUE(server_.start(&why)) << why.toStdString();
+    EXPECT_TRUE(shows(100));
+    ASSERT_TRUE(server_.setSinkVolume(30));
+    EXPECT_TRUE(shows(30));
+    window_->sldVolume->setValue(60);
+    EXPECT_TRUE(sinkAt(60));
+    ASSERT_FALSE(server_.sinkMuted());
+    window_->picVolume_MouseUp(vbRightButton);
+    EXPECT_TRUE(WaitFor([&] { return server_.sinkMuted(); }, kAnswer));
 }
 
 } // namespace
