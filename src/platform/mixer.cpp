@@ -75,6 +75,7 @@ public:
         std::unique_lock lock(mutex_);
         stopping_ = false;
         tried_ = false;
+        everOpened_ = false;
         known_ = {};
         wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (wake_ < 0)
@@ -83,6 +84,13 @@ public:
         // The level at once in the usual case; a mixer slow to answer is shown as unknown
         // until it does.
         answered_.wait_for(lock, std::chrono::milliseconds(300), [this] { return tried_; });
+        const bool refused = tried_ && !everOpened_;
+        lock.unlock();
+        // A card's mixer that does not open is not there; a sound server's may be starting.
+        if (refused && !isConfiguredServerMixer(cardName())) {
+            close();
+            return false;
+        }
         return true;
     }
 
@@ -244,15 +252,17 @@ private:
         return true;
     }
 
-    void publish(const Known& known, bool tried) {
+    // What the window sees from now on; the thread's first opening is over.
+    void publish(const Known& known, bool opened = false) {
         std::lock_guard lock(mutex_);
+        everOpened_ = everOpened_ || opened;
         // A write the thread has not handed on yet stays what the window shows.
         known_ = known;
         if (pendingVolume_)
             known_.volume = pendingVolume_;
         if (pendingMute_)
             known_.muted = pendingMute_;
-        if (tried && !tried_) {
+        if (!tried_) {
             tried_ = true;
             answered_.notify_all();
         }
@@ -292,7 +302,7 @@ private:
                 pendingVolume_.reset();
                 pendingMute_.reset();
             }
-            publish({}, true);
+            publish({});
             if (!lost)
                 qCInfo(lcVolume, "the mixer of \"%s\" does not answer: the volume is unknown "
                                  "until it does", cardName().constData());
@@ -343,7 +353,7 @@ private:
                 drop();
                 continue;
             }
-            publish(known, true);
+            publish(known);
         }
         if (mixer)
             snd_mixer_close(mixer);
@@ -351,7 +361,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable answered_;
-    bool tried_ = false;
+    bool tried_ = false;      // the thread's first opening is over
+    bool everOpened_ = false; // the mixer opened since open()
     bool stopping_ = false;
     Known known_;
     std::optional<DWORD> pendingVolume_;

@@ -182,8 +182,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(ToolInstalled(QStringLiteral("pulseaudio"), "pulseaudio"));
         ASSERT_TRUE(ToolInstalled(QStringLiteral("pactl"), "pulseaudio-utils"));
-        QString why;
-        ASSERT_TRUE(server_.start(&why)) << why.toStdString();
         server_.becomeClient();
         qunsetenv("TALLIX_ALSA_MIXER");
         // ALSA reads its configuration again, with the asoundrc of the server's clients.
@@ -194,6 +192,16 @@ protected:
         window_.reset();
     }
 
+    ::testing::AssertionResult startServer() {
+        QString why;
+        if (server_.start(&why))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << why.toStdString();
+    }
+    void startWindow() {
+        window_ = std::make_unique<frmTallix>();
+        window_->StartVolume();
+    }
     // Refreshes as the clock tick does until the slider shows the level, readable.
     bool shows(int percent) {
         return WaitFor(
@@ -219,9 +227,9 @@ protected:
 };
 
 TEST_F(VolumeOnASoundServer, FollowsTheSinkThroughARestartOfTheServer) {
+    ASSERT_TRUE(startServer());
     ASSERT_TRUE(server_.setSinkVolume(40));
-    window_ = std::make_unique<frmTallix>();
-    window_->StartVolume();
+    startWindow();
     ASSERT_TRUE(window_->VolumeAvailable) << "the server's mixer is there without a card";
     EXPECT_TRUE(shows(40));
     // Changed by another program; changed by the slider.
@@ -242,8 +250,7 @@ TEST_F(VolumeOnASoundServer, FollowsTheSinkThroughARestartOfTheServer) {
     EXPECT_TRUE(tipOf(*window_, window_->sldVolume).contains(QLatin1String("unknown")));
 
     // Back, with its sink at 100 %: the slider follows it and moves it; the speaker mutes it.
-    QString why;
-    ASSERT_TRUE(server_.start(&why)) << why.toStdString();
+    ASSERT_TRUE(startServer());
     EXPECT_TRUE(shows(100));
     ASSERT_TRUE(server_.setSinkVolume(30));
     EXPECT_TRUE(shows(30));
@@ -252,6 +259,18 @@ TEST_F(VolumeOnASoundServer, FollowsTheSinkThroughARestartOfTheServer) {
     ASSERT_FALSE(server_.sinkMuted());
     window_->picVolume_MouseUp(vbRightButton);
     EXPECT_TRUE(WaitFor([&] { return server_.sinkMuted(); }, kAnswer));
+}
+
+// A window that starts before the sound server (at log-in) shows the level as unknown, not
+// without a volume panel, and takes it up when the server comes.
+TEST_F(VolumeOnASoundServer, WaitsForAServerThatIsNotUpYet) {
+    startWindow();
+    ASSERT_TRUE(window_->VolumeAvailable);
+    window_->RefreshVolume();
+    EXPECT_FALSE(window_->sldVolume->isEnabled());
+    EXPECT_TRUE(tipOf(*window_, window_->sldVolume).contains(QLatin1String("unknown")));
+    ASSERT_TRUE(startServer());
+    EXPECT_TRUE(shows(100));
 }
 
 } // namespace
