@@ -4,6 +4,7 @@
 #include <alsa/asoundlib.h>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -30,6 +31,9 @@ constexpr LONG kVolumeScale = 65535;
 // that does (ms).
 constexpr int kRetryMs = 1000;
 constexpr int kPollMs = 1000;
+// How often a sound server's mixer is opened anew: it stays on the output it found when it
+// opened, and the server's default output changes (a headset connects).
+constexpr int kFollowMs = 5000;
 
 QByteArray cardName() {
     const QByteArray name = qgetenv("TALLIX_ALSA_MIXER");
@@ -292,6 +296,8 @@ private:
         snd_mixer_t* mixer = nullptr;
         snd_mixer_elem_t* element = nullptr;
         bool lost = false;
+        const bool server = isConfiguredServerMixer(cardName());
+        auto openedAt = std::chrono::steady_clock::now();
         const auto drop = [&] {
             if (mixer)
                 snd_mixer_close(mixer);
@@ -335,6 +341,7 @@ private:
                     continue;
                 }
                 publish(known, true);
+                openedAt = std::chrono::steady_clock::now();
             }
             std::optional<DWORD> volume, muted;
             {
@@ -347,6 +354,23 @@ private:
                 continue;
             }
             const std::uint16_t events = waitFor(mixer, kPollMs);
+            if (server && std::chrono::steady_clock::now() - openedAt >=
+                              std::chrono::milliseconds(kFollowMs)) {
+                // The server's output now; the old mixer serves on until the new one answers.
+                openedAt = std::chrono::steady_clock::now();
+                Known fresh;
+                if (snd_mixer_t* again = openMixer()) {
+                    snd_mixer_elem_t* againElement = playbackElement(again);
+                    if (read(againElement, &fresh)) {
+                        snd_mixer_close(mixer);
+                        mixer = again;
+                        element = againElement;
+                        publish(fresh, true);
+                        continue;
+                    }
+                    snd_mixer_close(again);
+                }
+            }
             Known known;
             if ((events & (POLLERR | POLLHUP | POLLNVAL)) || snd_mixer_handle_events(mixer) < 0 ||
                 !read(element, &known)) {

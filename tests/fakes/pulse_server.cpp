@@ -95,22 +95,12 @@ void PulseServer::becomeClient() const {
 }
 
 QString PulseServer::pactl(const QStringList& args) const {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    addClientEnvironment(env);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("pactl"), args);
-    if (!p.waitForFinished(kAnswerMs) || p.exitStatus() != QProcess::NormalExit ||
-        p.exitCode() != 0) {
-        p.kill();
-        p.waitForFinished(3000);
-        return QString();
-    }
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
+    QString output;
+    return runPactl(args, &output) ? output : QString();
 }
 
-int PulseServer::sinkVolume() const {
-    const QString text = pactl({QStringLiteral("get-sink-volume"), QStringLiteral("athan")});
+int PulseServer::sinkVolume(const QString& sink) const {
+    const QString text = pactl({QStringLiteral("get-sink-volume"), sink});
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(\\d+)%")).match(text);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
@@ -120,14 +110,32 @@ bool PulseServer::sinkMuted() const {
         .contains(QLatin1String("yes"));
 }
 
-bool PulseServer::setSinkVolume(int percent) const {
+bool PulseServer::setSinkVolume(int percent, const QString& sink) const {
+    return runPactl({QStringLiteral("set-sink-volume"), sink,
+                     QString::number(percent) + QLatin1Char('%')});
+}
+
+bool PulseServer::addDefaultSink(const QString& sink) const {
+    return runPactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                     QStringLiteral("sink_name=") + sink}) &&
+           runPactl({QStringLiteral("set-default-sink"), sink});
+}
+
+bool PulseServer::runPactl(const QStringList& args, QString* output) const {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     addClientEnvironment(env);
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral("pactl"), {QStringLiteral("set-sink-volume"), QStringLiteral("athan"),
-                                      QString::number(percent) + QLatin1Char('%')});
-    return p.waitForFinished(kAnswerMs) && p.exitCode() == 0;
+    p.start(QStringLiteral("pactl"), args);
+    if (!p.waitForFinished(kAnswerMs) || p.exitStatus() != QProcess::NormalExit ||
+        p.exitCode() != 0) {
+        p.kill();
+        p.waitForFinished(3000);
+        return false;
+    }
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAllStandardOutput());
+    return true;
 }
 
 bool PulseServer::startRecording(const QString& file) {

@@ -37,10 +37,13 @@ public:
 
     // pactl's output for the arguments, "" when it failed.
     QString pactl(const QStringList& args) const;
-    // The sink's volume in percent (-1 when it cannot be read) and its mute switch.
-    int sinkVolume() const;
+    // A sink's volume in percent (-1 when it cannot be read) and its mute switch; "athan"
+    // unless named.
+    int sinkVolume(const QString& sink = QStringLiteral("athan")) const;
     bool sinkMuted() const;
-    bool setSinkVolume(int percent) const;
+    bool setSinkVolume(int percent, const QString& sink = QStringLiteral("athan")) const;
+    // Another null sink, made the server's default output (a headset that connects).
+    bool addDefaultSink(const QString& sink) const;
 
     // Records the sink's monitor as raw samples of the sink's layout into the file, until
     // stopRecording() or the end of the test.
@@ -48,6 +51,9 @@ public:
     void stopRecording();
 
 private:
+    // Runs pactl; false when it failed. Its output goes to *output when given.
+    bool runPactl(const QStringList& args, QString* output = nullptr) const;
+
     QTemporaryDir home_;
     QProcess server_;
     QProcess recorder_;

@@ -261,6 +261,23 @@ TEST_F(VolumeOnASoundServer, FollowsTheSinkThroughARestartOfTheServer) {
     EXPECT_TRUE(WaitFor([&] { return server_.sinkMuted(); }, kAnswer));
 }
 
+// The volume control follows the output the sound goes to: the server's default output,
+// changed while the window runs.
+TEST_F(VolumeOnASoundServer, FollowsTheServersDefaultOutput) {
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(server_.setSinkVolume(40));
+    startWindow();
+    EXPECT_TRUE(shows(40));
+    const QString headset = QStringLiteral("headset");
+    ASSERT_TRUE(server_.addDefaultSink(headset));
+    ASSERT_TRUE(server_.setSinkVolume(20, headset));
+    EXPECT_TRUE(shows(20));
+    window_->sldVolume->setValue(35);
+    EXPECT_TRUE(WaitFor([&] { return server_.sinkVolume(headset) == 35; }, kAnswer))
+        << server_.sinkVolume(headset);
+    EXPECT_EQ(server_.sinkVolume(), 40) << "the earlier output is left alone";
+}
+
 // A window that starts before the sound server (at log-in) shows the level as unknown, not
 // without a volume panel, and takes it up when the server comes.
 TEST_F(VolumeOnASoundServer, WaitsForAServerThatIsNotUpYet) {
