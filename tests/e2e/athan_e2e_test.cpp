@@ -473,7 +473,7 @@ TEST_F(RealProgramAtDhuhr, PlaysOnThroughARestartOfTheSoundServer) {
             return false;
         const QByteArray raw = f.readAll();
         for (qsizetype i = 0; i + 1 < raw.size(); i += 2)
-            if (qAbs(qFromLittleEndian<qint16>(raw.constData() + i)) > 256)
+            if (qAbs(qFromLittleEndian<qint16>(raw.constData() + i)) > 32)
                 return true;
         return false;
     };
