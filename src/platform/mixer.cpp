@@ -8,6 +8,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -65,110 +66,15 @@ bool isConfiguredServerMixer(const QByteArray& name) {
 // The playback volume and switch of the output, kept by a thread of their own. A sound server
 // that restarts (PulseAudio, PipeWire), a card that goes, leave the mixer dead: the thread then
 // forgets the level and opens the mixer again until it answers. The window's thread only ever
-// reads and writes what the thread keeps, so it never waits on the sound server.
-class AlsaMixer final : public MixerBackend {
-public:
-    ~AlsaMixer() override { close(); }
-
-    UINT deviceCount() override {
-        return hasHardwareCard() || isConfiguredServerMixer(cardName()) ? 1 : 0;
-    }
-
-    bool open() override {
-        close();
-        std::unique_lock lock(mutex_);
-        stopping_ = false;
-        tried_ = false;
-        everOpened_ = false;
-        known_ = {};
-        wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (wake_ < 0)
-            return false;
-        worker_ = std::thread([this] { run(); });
-        // The level at once in the usual case; a mixer slow to answer is shown as unknown
-        // until it does.
-        answered_.wait_for(lock, std::chrono::milliseconds(300), [this] { return tried_; });
-        const bool refused = tried_ && !everOpened_;
-        lock.unlock();
-        // A card's mixer that does not open is not there; a sound server's may be starting.
-        if (refused && !isConfiguredServerMixer(cardName())) {
-            close();
-            return false;
-        }
-        return true;
-    }
-
-    void close() override {
-        if (!worker_.joinable())
-            return;
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake();
-        worker_.join();
-        ::close(wake_);
-        wake_ = -1;
-        std::lock_guard lock(mutex_);
-        known_ = {};
-    }
-
-    QString name() override { return QString::fromUtf8(cardName()); }
-
-    // The output's line and its controls are there as long as the mixer is open; whether they
-    // answer is another matter (their values read as failures while they do not).
-    bool hasLine() override { return worker_.joinable(); }
-    bool hasVolume() override { return worker_.joinable(); }
-    bool hasMute() override { return worker_.joinable(); }
-    LONG volumeMaximum() override { return kVolumeScale; }
-
-    bool volume(DWORD* value) override {
-        std::lock_guard lock(mutex_);
-        if (!known_.volume)
-            return false;
-        *value = *known_.volume;
-        return true;
-    }
-
-    bool setVolume(DWORD value) override {
-        std::lock_guard lock(mutex_);
-        if (!known_.volume)
-            return false;
-        // Shown at once; the thread hands it on.
-        known_.volume = std::min<DWORD>(value, kVolumeScale);
-        pendingVolume_ = known_.volume;
-        wakeLocked();
-        return true;
-    }
-
-    bool muted(DWORD* value) override {
-        std::lock_guard lock(mutex_);
-        if (!known_.muted)
-            return false;
-        *value = *known_.muted;
-        return true;
-    }
-
-    bool setMuted(DWORD value) override {
-        std::lock_guard lock(mutex_);
-        if (!known_.muted)
-            return false;
-        known_.muted = value ? 1 : 0;
-        pendingMute_ = known_.muted;
-        wakeLocked();
-        return true;
-    }
-
-private:
+// reads and writes what the thread keeps, so it never waits on the sound server. The thread
+// shares this with the window's side: a thread stuck in a server that does not answer is left
+// behind with it when the mixer closes.
+struct MixerKeeper {
     struct Known {
         std::optional<DWORD> volume; // 0..kVolumeScale
         std::optional<DWORD> muted;  // 1 when the playback switch is off
     };
 
-    void wake() {
-        std::lock_guard lock(mutex_);
-        wakeLocked();
-    }
     void wakeLocked() {
         if (wake_ >= 0) {
             const std::uint64_t one = 1;
@@ -381,6 +287,9 @@ private:
         }
         if (mixer)
             snd_mixer_close(mixer);
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        answered_.notify_all();
     }
 
     std::mutex mutex_;
@@ -388,10 +297,117 @@ private:
     bool tried_ = false;      // the thread's first opening is over
     bool everOpened_ = false; // the mixer opened since open()
     bool stopping_ = false;
+    bool finished_ = false;   // the thread is over
     Known known_;
     std::optional<DWORD> pendingVolume_;
     std::optional<DWORD> pendingMute_;
     int wake_ = -1;
+
+    MixerKeeper() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~MixerKeeper() {
+        if (wake_ >= 0)
+            ::close(wake_);
+    }
+    MixerKeeper(const MixerKeeper&) = delete;
+    MixerKeeper& operator=(const MixerKeeper&) = delete;
+};
+
+// The mixer calls' side of the keeper.
+class AlsaMixer final : public MixerBackend {
+public:
+    ~AlsaMixer() override { close(); }
+
+    UINT deviceCount() override {
+        return hasHardwareCard() || isConfiguredServerMixer(cardName()) ? 1 : 0;
+    }
+
+    bool open() override {
+        close();
+        auto keeper = std::make_shared<MixerKeeper>();
+        if (keeper->wake_ < 0)
+            return false;
+        keeper_ = keeper;
+        worker_ = std::thread([keeper] { keeper->run(); });
+        std::unique_lock lock(keeper->mutex_);
+        // The level at once in the usual case; a mixer slow to answer is shown as unknown
+        // until it does.
+        keeper->answered_.wait_for(lock, std::chrono::milliseconds(300),
+                                   [&] { return keeper->tried_; });
+        const bool refused = keeper->tried_ && !keeper->everOpened_;
+        lock.unlock();
+        // A card's mixer that does not open is not there; a sound server's may be starting.
+        if (refused && !isConfiguredServerMixer(cardName())) {
+            close();
+            return false;
+        }
+        return true;
+    }
+
+    void close() override {
+        if (!keeper_)
+            return;
+        std::shared_ptr<MixerKeeper> keeper = std::move(keeper_);
+        std::unique_lock lock(keeper->mutex_);
+        keeper->stopping_ = true;
+        keeper->wakeLocked();
+        // A thread held up by a server that does not answer is not waited for.
+        if (keeper->answered_.wait_for(lock, std::chrono::seconds(2),
+                                       [&] { return keeper->finished_; })) {
+            lock.unlock();
+            worker_.join();
+        } else {
+            lock.unlock();
+            worker_.detach();
+        }
+    }
+
+    QString name() override { return QString::fromUtf8(cardName()); }
+
+    // The output's line and its controls are there as long as the mixer is open; whether they
+    // answer is another matter (their values read as failures while they do not).
+    bool hasLine() override { return keeper_ != nullptr; }
+    bool hasVolume() override { return keeper_ != nullptr; }
+    bool hasMute() override { return keeper_ != nullptr; }
+    LONG volumeMaximum() override { return kVolumeScale; }
+
+    bool volume(DWORD* value) override { return get(&MixerKeeper::Known::volume, value); }
+    bool setVolume(DWORD value) override {
+        return set(&MixerKeeper::Known::volume, &MixerKeeper::pendingVolume_,
+                   std::min<DWORD>(value, kVolumeScale));
+    }
+    bool muted(DWORD* value) override { return get(&MixerKeeper::Known::muted, value); }
+    bool setMuted(DWORD value) override {
+        return set(&MixerKeeper::Known::muted, &MixerKeeper::pendingMute_, value ? 1 : 0);
+    }
+
+private:
+    using Value = std::optional<DWORD> MixerKeeper::Known::*;
+
+    bool get(Value which, DWORD* value) {
+        if (!keeper_)
+            return false;
+        std::lock_guard lock(keeper_->mutex_);
+        const std::optional<DWORD>& known = keeper_->known_.*which;
+        if (!known)
+            return false;
+        *value = *known;
+        return true;
+    }
+
+    // Shown at once; the thread hands it on.
+    bool set(Value which, std::optional<DWORD> MixerKeeper::*pending, DWORD value) {
+        if (!keeper_)
+            return false;
+        std::lock_guard lock(keeper_->mutex_);
+        if (!(keeper_->known_.*which))
+            return false;
+        keeper_->known_.*which = value;
+        (*keeper_).*pending = value;
+        keeper_->wakeLocked();
+        return true;
+    }
+
+    std::shared_ptr<MixerKeeper> keeper_;
     std::thread worker_;
 };
 

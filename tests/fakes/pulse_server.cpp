@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -77,7 +79,17 @@ bool PulseServer::start(QString* why) {
 }
 
 void PulseServer::stop() {
+    // A hung server takes its end only once it goes on.
+    goOn();
     EndSession(server_, 10000);
+}
+
+bool PulseServer::hang() {
+    return server_.state() == QProcess::Running && ::kill(pid_t(server_.processId()), SIGSTOP) == 0;
+}
+
+bool PulseServer::goOn() {
+    return server_.state() == QProcess::Running && ::kill(pid_t(server_.processId()), SIGCONT) == 0;
 }
 
 void PulseServer::addClientEnvironment(QProcessEnvironment& env) const {

@@ -25,6 +25,9 @@ public:
     bool start(QString* why);
     // Ends the server and waits until it is gone.
     void stop();
+    // Stops the server where it stands (SIGSTOP), as a server that hangs, and lets it go on.
+    bool hang();
+    bool goOn();
 
     // What a client of the server needs in its environment: the server's address, a client
     // that never starts a server of its own, and ALSA's default device and mixer set to pulse

@@ -16,6 +16,7 @@
 
 #include <QSlider>
 #include <alsa/asoundlib.h>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -276,6 +277,32 @@ TEST_F(VolumeOnASoundServer, FollowsTheServersDefaultOutput) {
     EXPECT_TRUE(WaitFor([&] { return server_.sinkVolume(headset) == 35; }, kAnswer))
         << server_.sinkVolume(headset);
     EXPECT_EQ(server_.sinkVolume(), 40) << "the earlier output is left alone";
+}
+
+// A server that hangs (stopped where it stands) holds up neither the window's refreshes, nor
+// the slider and the speaker, nor the closing of the mixer: the sound server is only ever
+// waited on by the mixer's own thread.
+TEST_F(VolumeOnASoundServer, AServerThatHangsNeverHoldsUpTheWindow) {
+    ASSERT_TRUE(startServer());
+    startWindow();
+    EXPECT_TRUE(shows(100));
+    ASSERT_TRUE(server_.hang());
+    for (int percent : {70, 20, 45}) {
+        window_->sldVolume->setValue(percent);
+        window_->RefreshVolume();
+    }
+    window_->picVolume_MouseUp(vbRightButton);
+    window_->RefreshVolume();
+    CloseMixer();
+    ASSERT_TRUE(server_.goOn());
+    // Once it goes on, a new opening finds it with the level it was last given.
+    ASSERT_TRUE(OpenMixer());
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const LONG level = GetControlValue(gMixerHandle, gVolumeControl);
+            return level >= 0 && std::lround(level * 100.0 / 65535) == server_.sinkVolume();
+        },
+        kAnswer));
 }
 
 // A window that starts before the sound server (at log-in) shows the level as unknown, not
