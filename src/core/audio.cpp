@@ -79,16 +79,52 @@ const char* slotPurpose(std::int16_t iSlot) {
     return iSlot >= 0 && iSlot < int(kPurposes.size()) ? kPurposes[std::size_t(iSlot)] : "sound";
 }
 
+// Sounds the beep in place of a sound that did not start, and says in the log's words what it
+// did: the beep, or, when the sound device would not take it either, what sounded instead.
+QString beepInstead() {
+    PlayFallbackBeep();
+    switch (platform::LastBeepSound()) {
+    case platform::BeepSound::Tone:
+        return QStringLiteral("the beep played instead");
+    case platform::BeepSound::DesktopBell:
+        return QStringLiteral("the beep cannot be played either: %1; only the desktop's bell "
+                              "was rung")
+            .arg(platform::LastBeepProblem());
+    case platform::BeepSound::Nothing:
+        break;
+    }
+    return QStringLiteral("the beep cannot be played either: %1; nothing sounded")
+        .arg(platform::LastBeepProblem());
+}
+
+// Why the last sound call did not start its sound, when there was one since the serial noted.
+QString soundProblemSince(std::uint32_t serial, const QString& otherwise) {
+    QString why = platform::SoundSerial() != serial ? platform::LastSoundProblem() : QString();
+    return why.isEmpty() ? otherwise : why;
+}
+
 // Plays the sound file, or says in the log why it did not start and beeps instead.
 void playFileOrBeep(const QString& path, const char* purpose) {
+    const std::uint32_t serial = platform::SoundSerial();
     if (PlaySoundA(path, 0, kFilePlayFlags))
         return;
-    QString why = platform::LastSoundProblem();
-    if (why.isEmpty())
-        why = QStringLiteral("it did not start");
-    PlayFallbackBeep();
-    qCWarning(lcAudio, "%s: the file \"%s\" cannot be played: %s; the beep played instead", purpose,
-              qUtf8Printable(path), qUtf8Printable(why));
+    const QString why = soundProblemSince(serial, QStringLiteral("it did not start"));
+    const QString instead = beepInstead();
+    qCWarning(lcAudio, "%s: the file \"%s\" cannot be played: %s; %s", purpose,
+              qUtf8Printable(path), qUtf8Printable(why), qUtf8Printable(instead));
+}
+
+// Plays the slot's built-in recording, or says in the log why it did not start and beeps
+// instead.
+void playBuiltInOrBeep(std::int16_t iSlot) {
+    const std::uint32_t serial = platform::SoundSerial();
+    if (PlayBuiltInSound(iSlot, gSelectedSound[iSlot]))
+        return;
+    const QString why = soundProblemSince(
+        serial, QStringLiteral("there is no recording at position %1").arg(gSelectedSound[iSlot]));
+    const QString instead = beepInstead();
+    qCWarning(lcAudio, "%s: the recording cannot be played: %s; %s", slotPurpose(iSlot),
+              qUtf8Printable(why), qUtf8Printable(instead));
 }
 
 } // namespace
@@ -215,14 +251,13 @@ void PlayAlert(std::int16_t iSlot) {
     if (isRecitationSlot(iSlot)) {
         // The recitations stand in for the start-up (5) and reminder (8) sounds of type 4.
         const std::int16_t owner = iSlot == 5 ? 6 : 7;
-        if (gAudioType[owner] == 4 && !PlayBuiltInSound(iSlot, gSelectedSound[iSlot]))
-            PlayFallbackBeep();
+        if (gAudioType[owner] == 4)
+            playBuiltInOrBeep(iSlot);
         return;
     }
     switch (gAudioType[iSlot]) {
     case 1:
-        if (!PlayBuiltInSound(iSlot, gSelectedSound[iSlot]))
-            PlayFallbackBeep();
+        playBuiltInOrBeep(iSlot);
         break;
     case 2: {
         const QString file = TrimBlanks(gCustomSound[iSlot]);

@@ -435,6 +435,7 @@ public:
     bool VolumeAvailable = false;
     LONG VolumeMax = 65535;
     bool LastMuted = false;
+    bool LastVolumeKnown = false; // whether the level shown was read
 
     // Tray flashing.
     void StartTrayFlash();

@@ -54,8 +54,12 @@ QString speakerTip(const QString& text) {
                                  "pavucontrol)");
 }
 
+// "Volume unknown ...": the tip of a level that cannot be read.
+QString volumeUnknownText(const QString& volume) {
+    return volume + QStringLiteral(" unknown (the sound output does not answer)");
+}
+
 int percentOf(LONG value, LONG maximum) {
-    // A failed read (-1) gives -100 / max, which rounds to 0 for any real bound.
     return int(std::nearbyint(double(value) * 100.0 / double(maximum)));
 }
 
@@ -88,39 +92,41 @@ void frmTallix::StartVolume() {
         return;
     }
     VolumeMax = gVolumeControl.lMaximum > 0 ? gVolumeControl.lMaximum : 65535;
-    LastMuted = false;
-    RefreshVolume();
-    // The picture follows the state at once, also when it starts muted.
-    const bool muted = IsMuted();
-    picVolume->SetPicture(imgIconVolume[muted ? 1 : 0]);
-    SetControlToolTip(
-        ttMain, picVolume,
-        speakerTip(muted ? sVolumeText + QLatin1Char(' ') + sMutedText : sVolumeText));
-    LastMuted = muted;
+    // A state no refresh leaves behind: the first one writes the picture and both tips.
+    LastMuted = true;
+    LastVolumeKnown = false;
     RefreshVolume();
 }
 
 void frmTallix::RefreshVolume() {
     if (!VolumeAvailable)
         return;
-    const int value = percentOf(GetControlValue(gMixerHandle, gVolumeControl), VolumeMax);
-    {
+    // A level that cannot be read (the sound server restarting, the card gone) is unknown, not
+    // 0 %: the slider stays where it was, greyed, and its tip says so, until the output answers
+    // again.
+    const LONG level = GetControlValue(gMixerHandle, gVolumeControl);
+    const bool known = level >= 0;
+    if (known) {
         const QSignalBlocker quiet(sldVolume);
-        sldVolume->setValue(value);
+        sldVolume->setValue(percentOf(level, VolumeMax));
     }
-    const bool known = IsMuteKnown();
-    const bool muted = known && IsMuted();
-    if (muted != LastMuted) {
-        LastMuted = !LastMuted;
+    sldVolume->setEnabled(known);
+    const bool muted = known && IsMuteKnown() && IsMuted();
+    if (muted != LastMuted || known != LastVolumeKnown) {
+        LastMuted = muted;
+        LastVolumeKnown = known;
         picVolume->SetPicture(imgIconVolume[LastMuted ? 1 : 0]);
-        SetControlToolTip(
-            ttMain, picVolume,
-            speakerTip(LastMuted ? sVolumeText + QLatin1Char(' ') + sMutedText : sVolumeText));
+        SetControlToolTip(ttMain, picVolume,
+                          speakerTip(!known    ? volumeUnknownText(sVolumeText)
+                                     : LastMuted ? sVolumeText + QLatin1Char(' ') + sMutedText
+                                                 : sVolumeText));
     }
     const QString percent =
         sVolumeText + QLatin1Char(' ') + QString::number(sldVolume->value()) + QLatin1Char('%');
     SetControlToolTip(ttMain, sldVolume,
-                      LastMuted ? percent + QLatin1Char(' ') + sMutedText : percent);
+                      !known      ? volumeUnknownText(sVolumeText)
+                      : LastMuted ? percent + QLatin1Char(' ') + sMutedText
+                                  : percent);
 }
 
 void frmTallix::HideVolumePanel() {

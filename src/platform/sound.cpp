@@ -19,6 +19,8 @@ std::atomic<std::uint32_t> g_beepSerial{0};
 
 std::mutex g_problemMutex;
 QString g_lastProblem;
+BeepSound g_lastBeep = BeepSound::Tone;
+QString g_lastBeepProblem;
 
 class AlsaBackend final : public SoundBackend {
 public:
@@ -46,12 +48,17 @@ public:
 
     QString problem() override { return problem_; }
 
-    void beep() override {
+    BeepSound beep() override {
         AlsaPlayer& player = AlsaPlayer::instance();
         player.stop();
-        if (!player.start(SoundSource::beepTone(), false)) {
-            RingDesktopBell();
+        problem_.clear();
+        if (player.start(SoundSource::beepTone(), false, &problem_)) {
+            return BeepSound::Tone;
         }
+        if (problem_.isEmpty()) {
+            problem_ = QStringLiteral("the sound device cannot be opened");
+        }
+        return RingDesktopBell() ? BeepSound::DesktopBell : BeepSound::Nothing;
     }
 
     bool isPlaying() override { return AlsaPlayer::instance().isPlaying(); }
@@ -152,8 +159,21 @@ void NoteSoundProblem(const QString& problem) {
     g_lastProblem = problem;
 }
 
-void NoteBeep() {
+void NoteBeep(BeepSound sound, const QString& problem) {
     g_beepSerial.store(SoundSerial());
+    std::lock_guard lock(g_problemMutex);
+    g_lastBeep = sound;
+    g_lastBeepProblem = sound == BeepSound::Tone ? QString() : problem;
+}
+
+BeepSound LastBeepSound() {
+    std::lock_guard lock(g_problemMutex);
+    return g_lastBeep;
+}
+
+QString LastBeepProblem() {
+    std::lock_guard lock(g_problemMutex);
+    return g_lastBeepProblem;
 }
 
 } // namespace platform
@@ -169,8 +189,8 @@ BOOL PlaySoundA(const QString& pszSound, HANDLE hmod, DWORD fdwSound) {
             platform::NoteSoundProblem(started ? QString() : backend.problem());
         }
         if (!started && !pszSound.isEmpty() && !(fdwSound & SND_NODEFAULT) && !refusedWhileBusy) {
-            backend.beep();
-            platform::NoteBeep();
+            const platform::BeepSound sound = backend.beep();
+            platform::NoteBeep(sound, backend.problem());
         }
         return started ? TRUE_ : FALSE_;
     } catch (...) {
@@ -182,9 +202,10 @@ BOOL MessageBeep(UINT uType) {
     Q_UNUSED(uType); // one beep for every kind of message
     platform::CountSoundCall();
     try {
-        platform::CurrentSoundBackend().beep();
-        platform::NoteBeep();
-        return TRUE_;
+        platform::SoundBackend& backend = platform::CurrentSoundBackend();
+        const platform::BeepSound sound = backend.beep();
+        platform::NoteBeep(sound, backend.problem());
+        return sound == platform::BeepSound::Nothing ? FALSE_ : TRUE_;
     } catch (...) {
         return FALSE_;
     }

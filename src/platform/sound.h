@@ -39,10 +39,19 @@ BOOL PlaySoundA(const QString& pszSound, HANDLE hmod, DWORD fdwSound);
 
 // The default beep, whatever the type (the program passes 0): a short soft tone of our own through
 // ALSA, or the desktop's bell when no sound device can be opened. It replaces a sound still
-// playing.
+// playing. FALSE when neither could sound.
 BOOL MessageBeep(UINT uType);
 
 namespace platform {
+
+// How a default beep sounded: its tone on the sound device; the desktop's bell, asked to ring
+// because the device would not take the tone; or nothing at all (no device and no desktop).
+enum class BeepSound { Tone, DesktopBell, Nothing };
+
+// How the last default beep (MessageBeep, or PlaySoundA's stand-in) sounded, and, when it was
+// not the tone, why the sound device would not take it ("" when the tone played).
+BeepSound LastBeepSound();
+QString LastBeepProblem();
 
 // The sample layout of a playable WAVE image: interleaved little-endian samples of any
 // number of channels, either integers (8-bit unsigned, 16-, 24- or 32-bit signed) or IEEE
@@ -94,10 +103,11 @@ public:
     // PlaySoundA as documented above, without the default-beep fallback (PlaySoundA adds that
     // by calling beep()). An empty name stops playback and answers TRUE.
     virtual BOOL play(const QString& name, HANDLE hmod, DWORD flags) = 0;
-    // The default beep.
-    virtual void beep() = 0;
+    // The default beep, and how it sounded (problem() then says why it was not the tone).
+    virtual BeepSound beep() = 0;
     virtual bool isPlaying() = 0;
-    // Why the last play() answered FALSE; "" when it does not know.
+    // Why the last play() answered FALSE, or the last beep was not the tone; "" when it does
+    // not know.
     virtual QString problem() { return QString(); }
 };
 

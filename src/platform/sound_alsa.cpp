@@ -460,11 +460,13 @@ QString SoundDeviceName() {
     return device.isEmpty() ? QStringLiteral("default") : device;
 }
 
-void RingDesktopBell() {
+bool RingDesktopBell() {
     // The bell belongs to a running desktop application; there is none in a command-line run.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QApplication::beep();
+        return true;
     }
+    return false;
 }
 
 } // namespace platform

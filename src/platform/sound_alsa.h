@@ -68,7 +68,8 @@ private:
 // The device PlaySoundA opens: $TALLIX_ALSA_DEVICE, else "default".
 QString SoundDeviceName();
 
-// The desktop's own bell, for when no sound device can be opened.
-void RingDesktopBell();
+// The desktop's own bell, for when no sound device can be opened; false when there is no
+// desktop application to ring it.
+bool RingDesktopBell();
 
 } // namespace platform

@@ -12,12 +12,22 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 
 namespace {
 
 QString sPreviewFile;
+// The sound-file dialog while it is open.
+QPointer<QFileDialog> gOpenDialog;
+
+// The file the dialog names now, as its Open button would take it: the name typed into "File
+// name:" (the list highlights it), else the row selected; "" when it names none.
+QString namedFile(const QFileDialog& dialog) {
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
 
 // The strip under the dialog's own controls: "Preview:" and the Play and Stop buttons.
 void addPreviewStrip(QFileDialog& dialog) {
@@ -61,6 +71,12 @@ QString PreviewFile() {
 }
 
 void PlayWave() {
+    // What the dialog names now: a name typed into its box highlights its row without making it
+    // the current item, so the last current item is only what it names when it names nothing
+    // else.
+    const QString named = gOpenDialog ? namedFile(*gOpenDialog) : QString();
+    if (!named.isEmpty())
+        sPreviewFile = named;
     if (sPreviewFile.isEmpty() || !QFileInfo(sPreviewFile).isFile())
         return; // a folder, or nothing selected yet, plays nothing
     PlayPreview([] { PlaySoundA(sPreviewFile, 0, kFilePlayFlags); });
@@ -90,7 +106,9 @@ QString GetWavFile(HWND hWndOwner, const QString& sFilter, const QString& sInitD
         StopWave();
     });
 
+    gOpenDialog = &dialog;
     const int result = RunFileDialog(dialog);
+    gOpenDialog = nullptr;
     StopWave();
     if (result != QDialog::Accepted)
         return QString();

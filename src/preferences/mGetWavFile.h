@@ -13,11 +13,12 @@ class QFileDialog;
 QString GetWavFile(HWND hWndOwner, const QString& sFilter, const QString& sInitDir,
                    const QString& sFileName, const QString& sTitle);
 
-// The file the Play button plays: the item last selected in the open dialog, "" until the
-// first selection of each opening.
+// The file the Play button played last: the one the open dialog named when it was pressed
+// (the name typed into "File name:", else the row selected), or the item last selected; ""
+// until the first selection of each opening.
 QString PreviewFile();
 
-// Play plays the selected item; Stop, a new selection and closing the dialog stop the preview
+// Play plays the file the dialog names; Stop, a new selection and closing the dialog stop the preview
 // (and only the preview: an athan that took its place plays on).
 void PlayWave();
 void StopWave();

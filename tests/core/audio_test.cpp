@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -24,6 +25,29 @@ FakeSound::Call resource(const char* name) {
 FakeSound::Call file(const QString& path) {
     return {path, 0, 0x22003};
 }
+
+// What the alert player writes to the log while one lives.
+class AudioLog {
+public:
+    AudioLog() {
+        lines().clear();
+        previous_ = qInstallMessageHandler(&AudioLog::note);
+    }
+    ~AudioLog() { qInstallMessageHandler(previous_); }
+    AudioLog(const AudioLog&) = delete;
+    AudioLog& operator=(const AudioLog&) = delete;
+    static QStringList& lines() {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    static void note(QtMsgType, const QMessageLogContext& context, const QString& text) {
+        if (qstrcmp(context.category, "tallix.audio") == 0)
+            lines().append(text);
+    }
+    QtMessageHandler previous_ = nullptr;
+};
 
 class Audio : public ::testing::Test {
 protected:
@@ -130,6 +154,49 @@ TEST_F(Audio, PlayAlertPlaysWhatTheSlotIsSetToOrBeeps) {
         PlayAlert(c.slot);
         EXPECT_EQ(sound_.calls(), c.calls);
         EXPECT_EQ(sound_.beeps(), c.beeps);
+    }
+}
+
+// An alert that cannot sound is logged with the reason and with what sounded in its place: the
+// beep, or, when the sound device takes no beep either, the desktop's bell.
+TEST_F(Audio, TheLogSaysWhatSoundedInPlaceOfAnAlert) {
+    const QString gone = sound_.deviceProblem;
+    const QString bell = QStringLiteral("the beep cannot be played either: ") + gone +
+                         QStringLiteral("; only the desktop's bell was rung");
+    const struct {
+        const char* what;
+        std::int16_t slot;
+        std::int16_t type;
+        std::int16_t selected;
+        QString custom;
+        bool device;
+        QString line;
+    } cases[] = {
+        {"a file the device refuses", 1, 2, 0, "/sounds/x.wav", true,
+         "Dhuhr athan: the file \"/sounds/x.wav\" cannot be played: it did not start; the beep "
+         "played instead"},
+        {"a file without a device", 1, 2, 0, "/sounds/x.wav", false,
+         "Dhuhr athan: the file \"/sounds/x.wav\" cannot be played: " + gone + "; " + bell},
+        {"a recording without a device", 0, 1, 1, {}, false,
+         "Fajr athan: the recording cannot be played: " + gone + "; " + bell},
+        {"a reminder without a device", 7, 1, 2, {}, false,
+         "reminder sound: the recording cannot be played: " + gone + "; " + bell},
+        {"a position without a recording", 3, 1, 7, {}, true,
+         "Maghrib athan: the recording cannot be played: there is no recording at position 7; "
+         "the beep played instead"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sound_.clear();
+        sound_.failingNames = {QStringLiteral("/sounds/x.wav")};
+        sound_.deviceAvailable = c.device;
+        gAudioType[c.slot] = c.type;
+        gSelectedSound[c.slot] = c.selected;
+        gCustomSound[c.slot] = c.custom;
+        AudioLog log;
+        PlayAlert(c.slot);
+        EXPECT_EQ(sound_.beeps(), 1);
+        EXPECT_EQ(AudioLog::lines(), QStringList{c.line});
     }
 }
 

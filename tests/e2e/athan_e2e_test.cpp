@@ -4,6 +4,7 @@
 // balloon through the notification service, and ends as at a log-out when the session sends
 // SIGTERM.
 #include "fakes/child_process.h"
+#include "fakes/pulse_server.h"
 #include "fakes/wait_for.h"
 #include "seeded_folders.h"
 #include "signal_process.h"
@@ -198,7 +199,7 @@ protected:
     // The program's environment: its own home, session bus and a sound device that writes a file,
     // the clock started before Makkah's Dhuhr (12:32:00 that day) by more than a start on a busy
     // machine takes, the alerts logged.
-    QProcessEnvironment programEnvironment() const {
+    QProcessEnvironment programEnvironment(int startMargin = kStartMargin) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.remove(QStringLiteral("DISPLAY"));
@@ -212,7 +213,7 @@ protected:
         env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
         env.insert(QStringLiteral("TALLIX_CLOCK_START"),
                    QStringLiteral("2024-03-10T") +
-                       kDhuhr.addSecs(-kStartMargin).toString(QStringLiteral("HH:mm:ss")));
+                       kDhuhr.addSecs(-startMargin).toString(QStringLiteral("HH:mm:ss")));
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tallix.alerts.info=true"));
         return env;
     }
@@ -425,6 +426,84 @@ INSTANTIATE_TEST_SUITE_P(Files, RealProgramWithAthanFile,
                          ::testing::Values(AthanFile{"streamed", &makeStreamedWave},
                                            AthanFile{"fifo", &makeFifo}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// On a desktop whose sound goes through a real PulseAudio (ALSA's default set to pulse): the
+// start-up recording reaches the server's sink, the server restarts, and the Dhuhr athan reaches
+// the restarted server sample for sample; the volume control loses the server's mixer while it
+// is gone and opens it again when it is back.
+TEST_F(RealProgramAtDhuhr, PlaysOnThroughARestartOfTheSoundServer) {
+    ASSERT_TRUE(ToolInstalled(QStringLiteral("pulseaudio"), "pulseaudio"));
+    ASSERT_TRUE(ToolInstalled(QStringLiteral("parec"), "pulseaudio-utils"));
+    PulseServer pulse;
+    QString why;
+    ASSERT_TRUE(pulse.start(&why)) << why.toStdString();
+    ASSERT_TRUE(pulse.setSinkVolume(40));
+    const QString beforeRestart = home.path() + QStringLiteral("/before.raw");
+    const QString afterRestart = home.path() + QStringLiteral("/after.raw");
+    ASSERT_TRUE(pulse.startRecording(beforeRestart));
+
+    const QString athan = home.path() + QStringLiteral("/athan.wav");
+    QByteArray samples;
+    ASSERT_TRUE(makeStreamedWave(athan, &samples));
+    ASSERT_TRUE(SeedFolders(home.path(), {{QStringLiteral("AudioType1"), "2"},
+                                          {QStringLiteral("CustomSound1"), athan.toUtf8()},
+                                          {QStringLiteral("AudioType6"), "1"},
+                                          {QStringLiteral("SelectedSound6"), "0"}}));
+    // Room for the start, the restart and the waits between them on a busy machine.
+    QProcessEnvironment env = programEnvironment(kStartMargin + 60);
+    pulse.addClientEnvironment(env);
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               QStringLiteral("tallix.alerts.info=true;tallix.volume.info=true"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral(TALLIX_EXE)});
+    ASSERT_TRUE(program.waitForStarted(kReady));
+    QByteArray log;
+    const auto logged = [&](const QByteArray& text, int ms) {
+        return WaitFor(
+            [&] {
+                log += program.readAll();
+                return log.contains(text);
+            },
+            ms);
+    };
+    const auto sounded = [](const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray raw = f.readAll();
+        for (qsizetype i = 0; i + 1 < raw.size(); i += 2)
+            if (qAbs(qFromLittleEndian<qint16>(raw.constData() + i)) > 32)
+                return true;
+        return false;
+    };
+
+    // The start-up recording on the server, and its mixer at the sink's level.
+    EXPECT_TRUE(logged("the mixer of \"default\" answers: volume 40%", kReady)) << log.constData();
+    EXPECT_TRUE(WaitFor([&] { return sounded(beforeRestart); }, kReady)) << log.constData();
+    pulse.stopRecording();
+
+    // The server restarts (its sink back at 100 %).
+    pulse.stop();
+    EXPECT_TRUE(logged("the mixer of \"default\" does not answer", kReady)) << log.constData();
+    ASSERT_TRUE(pulse.start(&why)) << why.toStdString();
+    ASSERT_TRUE(pulse.startRecording(afterRestart));
+    EXPECT_TRUE(logged("the mixer of \"default\" answers again: volume 100%", kReady))
+        << log.constData();
+
+    // Dhuhr: the athan's own samples on the restarted server (the monitor takes up a sound a
+    // moment after it begins: its second half, sample for sample).
+    ASSERT_TRUE(logged("event 3 at 12:32:00", (kStartMargin + 120) * 1000)) << log.constData();
+    const QByteArray secondHalf = samples.mid(samples.size() / 2);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            QFile f(afterRestart);
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains(secondHalf);
+        },
+        kReady))
+        << log.constData();
+    EXPECT_FALSE(log.contains("beep")) << log.constData();
+}
 
 } // namespace
 

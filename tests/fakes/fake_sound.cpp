@@ -25,9 +25,10 @@ BOOL FakeSound::play(const QString& name, HANDLE hmod, DWORD flags) {
     return playing_ ? TRUE_ : FALSE_;
 }
 
-void FakeSound::beep() {
+platform::BeepSound FakeSound::beep() {
     ++beeps_;
     playing_ = false;
+    return deviceAvailable ? platform::BeepSound::Tone : platform::BeepSound::DesktopBell;
 }
 
 void FakeSound::clear() {

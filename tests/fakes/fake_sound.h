@@ -22,7 +22,8 @@ public:
     FakeSound& operator=(const FakeSound&) = delete;
 
     BOOL play(const QString& name, HANDLE hmod, DWORD flags) override;
-    void beep() override;
+    platform::BeepSound beep() override;
+    QString problem() override { return deviceAvailable ? QString() : deviceProblem; }
     bool isPlaying() override { return playing_; }
 
     // What the code asked for, in order (stop calls included, with an empty name).
@@ -34,8 +35,10 @@ public:
 
     // Names for which play() answers FALSE (a missing or broken recording or file).
     QSet<QString> failingNames;
-    // When false, every play() of a sound answers FALSE (no sound device).
+    // When false, every play() of a sound answers FALSE and the beep only rings the desktop's
+    // bell (no sound device), for the reason below.
     bool deviceAvailable = true;
+    QString deviceProblem = QStringLiteral("the sound device is gone");
 
 private:
     QVector<Call> calls_;

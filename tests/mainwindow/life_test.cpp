@@ -331,6 +331,12 @@ TEST_F(Life, TheVolumePanelSitsInTheStatusAreaBesideTheLocation) {
     const QString dir = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(window->grab().toImage().save(dir + QStringLiteral("/mainwindow-volume.png")));
+    // A level that cannot be read: the slider greyed where it was.
+    mixer.readFails = true;
+    window->RefreshVolume();
+    EXPECT_FALSE(window->sldVolume->isEnabled());
+    EXPECT_TRUE(
+        window->grab().toImage().save(dir + QStringLiteral("/mainwindow-volume-unknown.png")));
 }
 
 } // namespace

@@ -468,9 +468,13 @@ TEST_F(AlsaSound, NoDeviceMeansNotStarted) {
     qputenv("TALLIX_ALSA_DEVICE", "tallix_no_such_device");
     EXPECT_EQ(PlaySoundA(good, 0, 0x22003), FALSE_);
     EXPECT_FALSE(platform::IsSoundPlaying());
-    // The beep then falls back to the desktop bell, quietly.
+    // The beep then falls back to the desktop bell, quietly, and says why.
     EXPECT_EQ(MessageBeep(0), TRUE_);
+    EXPECT_EQ(platform::LastBeepSound(), platform::BeepSound::DesktopBell);
+    EXPECT_TRUE(platform::LastBeepProblem().contains(QLatin1String("tallix_no_such_device")))
+        << platform::LastBeepProblem().toStdString();
     EXPECT_EQ(PlaySoundA(good, 0, SND_FILENAME | SND_ASYNC), FALSE_);
+    EXPECT_EQ(platform::LastBeepSound(), platform::BeepSound::DesktopBell);
 }
 
 TEST_F(AlsaSound, PlaysReplacesAndStopsOnTheNullDevice) {
@@ -496,6 +500,8 @@ TEST_F(AlsaSound, PlaysReplacesAndStopsOnTheNullDevice) {
 
     // The beep is a sound like any other here.
     EXPECT_EQ(MessageBeep(0), TRUE_);
+    EXPECT_EQ(platform::LastBeepSound(), platform::BeepSound::Tone);
+    EXPECT_EQ(platform::LastBeepProblem(), QString());
     EXPECT_TRUE(waitUntilSilent(10000));
 }
 
@@ -624,11 +630,12 @@ public:
         results.append({name, started});
         return started;
     }
-    void beep() override {
+    platform::BeepSound beep() override {
         ++beeps;
-        alsa_.beep();
+        return alsa_.beep();
     }
     bool isPlaying() override { return alsa_.isPlaying(); }
+    QString problem() override { return alsa_.problem(); }
 
     QVector<QPair<QString, BOOL>> results;
     int beeps = 0;

@@ -5,9 +5,14 @@
 #include "prefs_fixture.h"
 #include "runtime/App.h"
 
+#include "fakes/wait_for.h"
+
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -17,9 +22,81 @@ QPushButton* button(QFileDialog& dialog, const char* name) {
     return dialog.findChild<QPushButton*>(QString::fromLatin1(name));
 }
 
+// The row of the name in the dialog's list; invalid while the list does not show it.
+QModelIndex rowOf(QListView* list, const QString& name) {
+    const QModelIndex first = list->model()->index(0, 0, list->rootIndex());
+    const QModelIndexList rows =
+        first.isValid() ? list->model()->match(first, Qt::DisplayRole, name, 1, Qt::MatchExactly)
+                        : QModelIndexList();
+    return rows.value(0);
+}
+
+// Shows the dialog as its user meets it and waits until its list shows the name.
+QListView* shownWithRow(QFileDialog& dialog, const QString& name) {
+    dialog.show();
+    dialog.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    if (list)
+        EXPECT_TRUE(WaitFor([&] { return rowOf(list, name).isValid(); }, 30000));
+    return list;
+}
+
+// Clicks the row of the name in the dialog's list.
+void clickRow(QListView* list, const QString& name) {
+    const QModelIndex row = rowOf(list, name);
+    ASSERT_TRUE(row.isValid()) << name.toStdString();
+    list->scrollTo(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+}
+
+// Types the text over what "File name:" holds, as its user does.
+void typeName(QFileDialog& dialog, const QString& text) {
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(edit);
+    edit->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return edit->hasFocus(); }, 30000));
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
 } // namespace
 
 using WavFileDialog = PrefsFixture;
+
+// Play plays the file the dialog names: one typed into "File name:" after a row was clicked,
+// with or without its extension; a typed name that names no file plays nothing, not the row.
+TEST_F(WavFileDialog, PlaysTheFileTypedIntoTheNameBox) {
+    const QString clicked = file(QStringLiteral("clicked.wav"));
+    const QString typed = file(QStringLiteral("typed.wav"));
+    const struct {
+        const char* text;
+        QString plays; // "" for nothing
+    } cases[] = {
+        {"typed.wav", typed},
+        {"typed", typed},
+        {"missing", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        sound_.clear();
+        preferences::InstallFileDialogDriver([&](QFileDialog& dialog) {
+            QListView* list = shownWithRow(dialog, QStringLiteral("typed.wav"));
+            ASSERT_TRUE(list);
+            clickRow(list, QStringLiteral("clicked.wav"));
+            typeName(dialog, QString::fromLatin1(c.text));
+            button(dialog, "hPlayButton")->click();
+            QStringList played;
+            for (const FakeSound::Call& call : sound_.calls())
+                if (!call.name.isEmpty())
+                    played.append(call.name);
+            EXPECT_EQ(played, c.plays.isEmpty() ? QStringList() : QStringList{c.plays});
+            QDialog& d = dialog;
+            d.reject();
+        });
+        GetWavFile(0, kFilter, dir_.path(), QString(), QStringLiteral("Title"));
+    }
+}
 
 TEST_F(WavFileDialog, PlaysTheSelectedFileAndReturnsTheChosenOne) {
     const QString first = file(QStringLiteral("first.wav"));
