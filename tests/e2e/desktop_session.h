@@ -155,6 +155,10 @@ protected:
                 << "the panel reserves no space: work area " << xd->workArea().height()
                 << " px high; " << readLog(QStringLiteral("trayer")).toStdString();
         }
+        if (withAccessibility) {
+            accessible = startAccessibility();
+            ASSERT_NE(accessible, nullptr);
+        }
     }
 
     void TearDown() override {
@@ -481,6 +485,9 @@ protected:
     // Set before SetUp: the tray is a panel this high along the bottom whose space the window
     // manager keeps free (a strut); 0: a small tray at the top that reserves nothing.
     int panelHeight = 0;
+    // Set before SetUp: the desktop has its accessibility bus, which accessible reads.
+    bool withAccessibility = false;
+    std::unique_ptr<AccessibleTree> accessible;
     QTemporaryDir dir;
     std::unique_ptr<XDisplay> xd;
     QProcessEnvironment env;

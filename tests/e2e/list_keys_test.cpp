@@ -14,14 +14,11 @@ namespace {
 
 class ListKeys : public Desktop, public ::testing::WithParamInterface<bool> {
 protected:
+    ListKeys() { withAccessibility = true; }
     void SetUp() override {
         Desktop::SetUp();
-        if (HasFatalFailure())
-            return;
-        tree = startAccessibility();
-        ASSERT_NE(tree, nullptr);
-        if (screenReader()) {
-            ASSERT_TRUE(tree->listenAsScreenReader()) << "the registry takes no listener";
+        if (!HasFatalFailure() && screenReader()) {
+            ASSERT_TRUE(accessible->listenAsScreenReader()) << "the registry takes no listener";
         }
     }
     bool screenReader() const { return GetParam(); }
@@ -34,7 +31,7 @@ protected:
         bool heard = false;
         for (int attempt = 0; attempt < 3 && !heard; ++attempt) {
             activate(main);
-            heard = WaitFor([&] { return tree->eventsHeard(programPid) > 0; }, kStep / 3);
+            heard = WaitFor([&] { return accessible->eventsHeard(programPid) > 0; }, kStep / 3);
         }
         EXPECT_TRUE(heard) << "the screen reader hears nothing of the program";
         return main;
@@ -73,8 +70,6 @@ protected:
         ASSERT_TRUE(listClosed());
         EXPECT_TRUE(viewable(dialog));
     }
-
-    std::unique_ptr<AccessibleTree> tree;
 };
 
 TEST_P(ListKeys, PrayerSettingsKeepsItsChangesWhenAListCloses) {
@@ -122,7 +117,7 @@ TEST_P(ListKeys, PreferencesKeepsItsChangesWhenASoundListCloses) {
     ASSERT_TRUE(WaitFor(
         [&] {
             for (const auto& c :
-                 tree->controls(program->processId(), QStringLiteral("Preferences$")))
+                 accessible->controls(program->processId(), QStringLiteral("Preferences$")))
                 if (c.showing && c.role == QStringLiteral("combo box")) {
                     fajrList = c.onScreen;
                     return true;
