@@ -238,6 +238,17 @@ TEST_P(PrintListKeys, ReturnInThePaperListPicksThePaperAndSendsNothing) {
     EXPECT_NE(second.toStdString(), first.toStdString()) << "the paper picked is not the job's";
     EXPECT_TRUE(WaitFor([&] { return !viewable(print); }, kStep));
     EXPECT_EQ(cups->Jobs(kQueue).size(), 2u);
+
+    // The third: Escape closes the list, and the next Escape is Cancel.
+    print = openPrintDialog(main);
+    ASSERT_NE(print, 0u) << "no third print dialog";
+    ASSERT_TRUE(openPaperList());
+    key(QStringLiteral("Escape"));
+    ASSERT_TRUE(listClosed());
+    key(QStringLiteral("Escape"));
+    EXPECT_TRUE(WaitFor([&] { return !viewable(print); }, kStep))
+        << "Escape after the list closed does not cancel the print dialog";
+    EXPECT_EQ(cups->Jobs(kQueue).size(), 2u);
     EXPECT_EQ(program->state(), QProcess::Running);
 }
 
