@@ -48,11 +48,10 @@ public slots:
             (event.arguments().value(0).toString() != QStringLiteral("focused") ||
              event.arguments().value(1).toInt() != 1))
             return;
-        const QVariant pid = first(call(bus_, QStringLiteral("org.freedesktop.DBus"),
-                                        QStringLiteral("/org/freedesktop/DBus"),
-                                        QStringLiteral("org.freedesktop.DBus"),
-                                        QStringLiteral("GetConnectionUnixProcessID"),
-                                        {event.service()}));
+        const QVariant pid = first(
+            call(bus_, QStringLiteral("org.freedesktop.DBus"),
+                 QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+                 QStringLiteral("GetConnectionUnixProcessID"), {event.service()}));
         ++heard[pid.toLongLong()];
     }
 
@@ -186,11 +185,10 @@ bool AccessibleTree::listenAsScreenReader() {
     bool registered = true;
     for (const QString& event :
          {QStringLiteral("object:state-changed:focused"), QStringLiteral("window:activate")}) {
-        const QDBusMessage reply =
-            call(bus_, QStringLiteral("org.a11y.atspi.Registry"),
-                 QStringLiteral("/org/a11y/atspi/registry"),
-                 QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"),
-                 {event});
+        const QDBusMessage reply = call(bus_, QStringLiteral("org.a11y.atspi.Registry"),
+                                        QStringLiteral("/org/a11y/atspi/registry"),
+                                        QStringLiteral("org.a11y.atspi.Registry"),
+                                        QStringLiteral("RegisterEvent"), {event});
         registered = registered && reply.type() == QDBusMessage::ReplyMessage;
     }
     return registered;

@@ -141,8 +141,7 @@ protected:
             QProcess& tray = start(QStringLiteral("trayer"), trayer);
             ASSERT_TRUE(WaitFor(
                 [&] {
-                    return !search(QStringLiteral("--class"), QStringLiteral("trayer"))
-                                .isEmpty();
+                    return !search(QStringLiteral("--class"), QStringLiteral("trayer")).isEmpty();
                 },
                 kStep))
                 << "trayer did not start";
@@ -387,18 +386,16 @@ protected:
         }
         startTheProgram();
         Wid w = 0;
-        EXPECT_TRUE(WaitFor(
+        const auto running = [&] { return program->state() == QProcess::Running; };
+        WaitFor(
             [&] {
                 const QList<Wid> ids =
                     search(QStringLiteral("--name"), QStringLiteral("^Tallix Time - .*Prayer is"));
                 w = ids.isEmpty() ? 0 : ids.first();
-                return (w != 0 && program->state() == QProcess::Running) ||
-                       program->state() == QProcess::NotRunning;
+                return w != 0 || !running();
             },
-            kStep * 2) &&
-                    w != 0 && program->state() == QProcess::Running)
-            << "no main window\n"
-            << startReport();
+            kStep * 2);
+        EXPECT_TRUE(w != 0 && running()) << "no main window\n" << startReport();
         return program->state() == QProcess::Running ? w : 0;
     }
     // The program started, as it is, on the desktop.
@@ -410,14 +407,13 @@ protected:
     // What a start that shows no window leaves to go by: whether the program runs, what it
     // printed, and its windows as the server and the window manager have them.
     std::string startReport() const {
-        const QString state =
-            program->state() != QProcess::NotRunning
-                ? QStringLiteral("the program runs (pid %1)").arg(programPid)
-                : QStringLiteral("the program ended (pid %1, exit status %2)")
-                      .arg(programPid)
-                      .arg(program->exitCode());
-        return (state + QStringLiteral("; its windows:\n") +
-                xd->windowsOf(programPid) + QStringLiteral("\nit printed:\n") +
+        const QString state = program->state() != QProcess::NotRunning
+                                  ? QStringLiteral("the program runs (pid %1)").arg(programPid)
+                                  : QStringLiteral("the program ended (pid %1, exit status %2)")
+                                        .arg(programPid)
+                                        .arg(program->exitCode());
+        return (state + QStringLiteral("; its windows:\n") + xd->windowsOf(programPid) +
+                QStringLiteral("\nit printed:\n") +
                 readLog(QFileInfo(QStringLiteral(TALLIX_EXE)).fileName()))
             .toStdString();
     }

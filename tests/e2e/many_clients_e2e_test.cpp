@@ -151,9 +151,8 @@ protected:
                QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--transparent"),
                QStringLiteral("false")},
               env);
-        ASSERT_TRUE(WaitFor(
-            [&] { return !search(QStringLiteral("trayer"), "--class").isEmpty(); },
-            20000))
+        ASSERT_TRUE(
+            WaitFor([&] { return !search(QStringLiteral("trayer"), "--class").isEmpty(); }, 20000))
             << "trayer did not start";
     }
 
@@ -299,10 +298,9 @@ TEST_P(ManyClients, ExtraClientsAreTurnedAwayAndTheProgramGoesOn) {
             return !windows.isEmpty() || program->state() == QProcess::NotRunning;
         },
         30000));
-    ASSERT_FALSE(windows.isEmpty())
-        << "no main window; its windows:\n"
-        << xd->windowsOf(pid).toStdString() << "\nit printed:\n"
-        << programLog().constData();
+    ASSERT_FALSE(windows.isEmpty()) << "no main window; its windows:\n"
+                                    << xd->windowsOf(pid).toStdString() << "\nit printed:\n"
+                                    << programLog().constData();
     qulonglong main = windows.first();
 
     // Clients until the server turns them away, and a hundred more (as many as 1,100 for a

@@ -197,10 +197,11 @@ bool XDisplay::waitUntilManaging(int timeoutMs) {
 QString XDisplay::mapState(Wid w) {
     xcb_get_window_attributes_reply_t* r = xcb_get_window_attributes_reply(
         c_, xcb_get_window_attributes(c_, xcb_window_t(w)), nullptr);
-    const QString state = !r                                        ? QStringLiteral("gone")
-                          : r->map_state == XCB_MAP_STATE_VIEWABLE   ? QStringLiteral("viewable")
-                          : r->map_state == XCB_MAP_STATE_UNVIEWABLE ? QStringLiteral("mapped, not viewable")
-                                                                     : QStringLiteral("unmapped");
+    const QString state = !r                                       ? QStringLiteral("gone")
+                          : r->map_state == XCB_MAP_STATE_VIEWABLE ? QStringLiteral("viewable")
+                          : r->map_state == XCB_MAP_STATE_UNVIEWABLE
+                              ? QStringLiteral("mapped, not viewable")
+                              : QStringLiteral("unmapped");
     std::free(r);
     return state;
 }
@@ -218,16 +219,14 @@ QString XDisplay::windowsOf(qint64 pid) {
         if (name.isEmpty())
             name = property(w, "WM_NAME");
         const QList<Wid> wmState = ids(w, "WM_STATE");
-        const QString managed = wmState.isEmpty()        ? QStringLiteral("no WM_STATE")
+        const QString managed = wmState.isEmpty()      ? QStringLiteral("no WM_STATE")
                                 : wmState.first() == 1 ? QStringLiteral("WM_STATE normal")
                                 : wmState.first() == 3 ? QStringLiteral("WM_STATE iconic")
                                                        : QStringLiteral("WM_STATE withdrawn");
-        lines << QStringLiteral("0x%1 \"%2\": %3, %4")
-                     .arg(w, 0, 16)
-                     .arg(name, mapState(w), managed);
+        lines
+            << QStringLiteral("0x%1 \"%2\": %3, %4").arg(w, 0, 16).arg(name, mapState(w), managed);
     }
-    return lines.isEmpty() ? QStringLiteral("no window of pid %1").arg(pid)
-                           : lines.join(u'\n');
+    return lines.isEmpty() ? QStringLiteral("no window of pid %1").arg(pid) : lines.join(u'\n');
 }
 
 void XDisplay::walk(Wid w, QList<Wid>* all) {
