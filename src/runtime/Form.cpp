@@ -169,17 +169,27 @@ namespace {
 // While a popup is open (a combo box's list, a completer's, a menu) it has the keyboard: Return
 // and Escape go to it (picking or closing), not to the window shortcuts of the dialog under it.
 // Before a key can be a shortcut, the window and then the popup's control are asked whether
-// they take it themselves (a combo box's list picks its item then, but leaves the question
-// open, and the shortcut fired as well): the key is marked as taken and goes on to them.
+// they take it themselves (a combo box's list picks its item or closes on that question, but
+// leaves it open, and the shortcut fired as well): the key is marked as taken and goes on to
+// them.
+// With a screen reader listening, the accessibility bridge holds each key press until the
+// reader has seen it and then delivers it again, which asks the question once more. The list
+// closed on the first asking, but the press still goes to the control in the list's window:
+// that second asking is the popup's too, and it goes no further (the list would pick again).
 class PopupKeys final : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ShortcutOverride && QApplication::activePopupWidget()) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
-                event->accept();
-        }
-        return QObject::eventFilter(watched, event);
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape)
+            return false;
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        const QWidget* popup =
+            widget && widget->window()->windowType() == Qt::Popup ? widget->window() : nullptr;
+        if (QApplication::activePopupWidget() || popup)
+            event->accept();
+        return popup && !popup->isVisible();
     }
 };
 } // namespace

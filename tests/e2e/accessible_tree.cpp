@@ -4,6 +4,8 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QMap>
+#include <QObject>
 #include <QRegularExpression>
 
 namespace {
@@ -32,6 +34,31 @@ QVariant first(const QDBusMessage& reply) {
 
 } // namespace
 
+// The events a listener takes, by the process that sent them.
+class AccessibilityEvents : public QObject {
+    Q_OBJECT
+public:
+    explicit AccessibilityEvents(QDBusConnection bus) : bus_(std::move(bus)) {}
+    QMap<qint64, int> heard;
+
+public slots:
+    void take(const QDBusMessage& event) {
+        // A focus change that takes the focus away says so with 0 as its first detail.
+        if (event.member() == QStringLiteral("StateChanged") &&
+            (event.arguments().value(0).toString() != QStringLiteral("focused") ||
+             event.arguments().value(1).toInt() != 1))
+            return;
+        const QVariant pid = first(
+            call(bus_, QStringLiteral("org.freedesktop.DBus"),
+                 QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+                 QStringLiteral("GetConnectionUnixProcessID"), {event.service()}));
+        ++heard[pid.toLongLong()];
+    }
+
+private:
+    QDBusConnection bus_;
+};
+
 AccessibleTree::AccessibleTree(const QString& sessionBusAddress)
     : bus_(QDBusConnection(QString())) {
     QDBusConnection session =
@@ -53,6 +80,7 @@ AccessibleTree::AccessibleTree(const QString& sessionBusAddress)
 }
 
 AccessibleTree::~AccessibleTree() {
+    events_.reset();
     if (bus_.isConnected())
         QDBusConnection::disconnectFromBus(bus_.name());
 }
@@ -145,3 +173,29 @@ QList<AccessibleTree::Control> AccessibleTree::controls(qint64 pid, const QStrin
             collect(window, 0, &out);
     return out;
 }
+
+bool AccessibleTree::listenAsScreenReader() {
+    if (!connected())
+        return false;
+    events_ = std::make_unique<AccessibilityEvents>(bus_);
+    bus_.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                 QStringLiteral("StateChanged"), events_.get(), SLOT(take(QDBusMessage)));
+    bus_.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Window"),
+                 QStringLiteral("Activate"), events_.get(), SLOT(take(QDBusMessage)));
+    bool registered = true;
+    for (const QString& event :
+         {QStringLiteral("object:state-changed:focused"), QStringLiteral("window:activate")}) {
+        const QDBusMessage reply = call(bus_, QStringLiteral("org.a11y.atspi.Registry"),
+                                        QStringLiteral("/org/a11y/atspi/registry"),
+                                        QStringLiteral("org.a11y.atspi.Registry"),
+                                        QStringLiteral("RegisterEvent"), {event});
+        registered = registered && reply.type() == QDBusMessage::ReplyMessage;
+    }
+    return registered;
+}
+
+int AccessibleTree::eventsHeard(qint64 pid) const {
+    return events_ ? events_->heard.value(pid) : 0;
+}
+
+#include "accessible_tree.moc"

@@ -8,7 +8,10 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class AccessibilityEvents;
 
 class AccessibleTree {
 public:
@@ -32,6 +35,14 @@ public:
     // first; empty while the program is not on the bus or has no such window.
     QList<Control> controls(qint64 pid, const QString& windowName);
 
+    // Listens as a screen reader does: registers with the bus's registry for focus changes and
+    // window activation and takes those events as they come, for as long as this lives. A
+    // program started after learns of the listener as it joins the bus; one running learns of it
+    // from the registry. Whether the registry took both.
+    bool listenAsScreenReader();
+    // How many focus or activation events of the program's the listener has heard.
+    int eventsHeard(qint64 pid) const;
+
 private:
     struct Ref {
         QString service;
@@ -43,4 +54,5 @@ private:
     void collect(const Ref& ref, int depth, QList<Control>* out);
 
     QDBusConnection bus_;
+    std::unique_ptr<AccessibilityEvents> events_;
 };

@@ -104,6 +104,10 @@ protected:
         ASSERT_TRUE(WaitFor(
             [&] { return !xd->ids(xd->root(), "_NET_SUPPORTING_WM_CHECK").isEmpty(); }, kStep))
             << "openbox did not start";
+        // Named is not yet ready: nothing of the program's is mapped before openbox has framed a
+        // window of the test's own.
+        ASSERT_TRUE(xd->waitUntilManaging(kStep))
+            << "openbox frames no window: " << readLog(QStringLiteral("openbox")).toStdString();
         const QStringList trayer =
             panelHeight > 0
                 // A panel along the bottom that reserves its space, as a desktop's panel does.
@@ -137,8 +141,7 @@ protected:
             QProcess& tray = start(QStringLiteral("trayer"), trayer);
             ASSERT_TRUE(WaitFor(
                 [&] {
-                    return !search(QStringLiteral("--class"), QStringLiteral("trayer"), false)
-                                .isEmpty();
+                    return !search(QStringLiteral("--class"), QStringLiteral("trayer")).isEmpty();
                 },
                 kStep))
                 << "trayer did not start";
@@ -150,6 +153,10 @@ protected:
             ASSERT_TRUE(reserved())
                 << "the panel reserves no space: work area " << xd->workArea().height()
                 << " px high; " << readLog(QStringLiteral("trayer")).toStdString();
+        }
+        if (withAccessibility) {
+            accessible = startAccessibility();
+            ASSERT_NE(accessible, nullptr);
         }
     }
 
@@ -229,9 +236,11 @@ protected:
         const QList<Wid> order = stacking();
         return order.indexOf(a) > order.indexOf(b) && order.contains(b);
     }
+    // Keys pressed one after another, 100 ms apart (a screen reader's listener on the
+    // accessibility bus sees each press before the program does).
     void key(const QString& keys) const {
         x({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--delay"),
-           QStringLiteral("80"), keys});
+           QStringLiteral("100"), keys});
     }
     void activate(Wid w) const {
         x({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
@@ -375,18 +384,38 @@ protected:
             conf.resize(0);
             conf.write(text);
         }
-        program = &start(QStringLiteral(TALLIX_EXE), {});
+        startTheProgram();
         Wid w = 0;
-        EXPECT_TRUE(WaitFor(
+        const auto running = [&] { return program->state() == QProcess::Running; };
+        WaitFor(
             [&] {
                 const QList<Wid> ids =
                     search(QStringLiteral("--name"), QStringLiteral("^Tallix Time - .*Prayer is"));
                 w = ids.isEmpty() ? 0 : ids.first();
-                return w != 0 && program->state() == QProcess::Running;
+                return w != 0 || !running();
             },
-            kStep * 2))
-            << "no main window";
-        return w;
+            kStep * 2);
+        EXPECT_TRUE(w != 0 && running()) << "no main window\n" << startReport();
+        return program->state() == QProcess::Running ? w : 0;
+    }
+    // The program started, as it is, on the desktop.
+    QProcess& startTheProgram() {
+        program = &start(QStringLiteral(TALLIX_EXE), {});
+        programPid = program->processId();
+        return *program;
+    }
+    // What a start that shows no window leaves to go by: whether the program runs, what it
+    // printed, and its windows as the server and the window manager have them.
+    std::string startReport() const {
+        const QString state = program->state() != QProcess::NotRunning
+                                  ? QStringLiteral("the program runs (pid %1)").arg(programPid)
+                                  : QStringLiteral("the program ended (pid %1, exit status %2)")
+                                        .arg(programPid)
+                                        .arg(program->exitCode());
+        return (state + QStringLiteral("; its windows:\n") + xd->windowsOf(programPid) +
+                QStringLiteral("\nit printed:\n") +
+                readLog(QFileInfo(QStringLiteral(TALLIX_EXE)).fileName()))
+            .toStdString();
     }
     // Ends the program as a log-out does and waits for it.
     void stopProgram() {
@@ -452,9 +481,13 @@ protected:
     // Set before SetUp: the tray is a panel this high along the bottom whose space the window
     // manager keeps free (a strut); 0: a small tray at the top that reserves nothing.
     int panelHeight = 0;
+    // Set before SetUp: the desktop has its accessibility bus, which accessible reads.
+    bool withAccessibility = false;
+    std::unique_ptr<AccessibleTree> accessible;
     QTemporaryDir dir;
     std::unique_ptr<XDisplay> xd;
     QProcessEnvironment env;
     std::vector<std::unique_ptr<QProcess>> procs;
     QProcess* program = nullptr;
+    qint64 programPid = 0;
 };

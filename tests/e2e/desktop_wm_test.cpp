@@ -535,7 +535,7 @@ TEST_F(Desktop, ANamedPipeAsTheSettingsFileIsToldAndTheWindowComes) {
     ASSERT_TRUE(QDir().mkpath(folder));
     const QByteArray store = QFile::encodeName(folder + QStringLiteral("/registry.conf"));
     ASSERT_EQ(::mkfifo(store.constData(), 0600), 0);
-    program = &start(QStringLiteral(TALLIX_EXE), {});
+    startTheProgram();
     QList<Wid> box;
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -543,8 +543,7 @@ TEST_F(Desktop, ANamedPipeAsTheSettingsFileIsToldAndTheWindowComes) {
             return !box.isEmpty() || program->state() != QProcess::Running;
         },
         kStep * 2));
-    ASSERT_FALSE(box.isEmpty()) << "no box; the program said: "
-                                << readLog(QStringLiteral("tallix-time")).toStdString();
+    ASSERT_FALSE(box.isEmpty()) << "no box\n" << startReport();
     EXPECT_TRUE(readLog(QStringLiteral("tallix-time"))
                     .contains(QStringLiteral("is a named pipe, not a "
                                              "regular file")))
@@ -558,7 +557,8 @@ TEST_F(Desktop, ANamedPipeAsTheSettingsFileIsToldAndTheWindowComes) {
                         .isEmpty();
         },
         kStep * 2))
-        << "no main window";
+        << "no main window\n"
+        << startReport();
     struct stat st {};
     ASSERT_EQ(::lstat(store.constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the named pipe was replaced";

@@ -3,18 +3,42 @@
 // and the dialog stays with what was changed; the next press acts on the dialog (Return is OK,
 // Escape Cancel). Prayer Settings (the country and the zone lists), Preferences (a sound list)
 // and the print dialog (the paper list, with a print server of the test's own). Lists are opened
-// with Alt+Down from the keyboard, or with a click where the list has no mnemonic; an open list
-// is a window of its own on the screen.
+// from the keyboard (Alt+Down, Space), or with a click where the list has no mnemonic; an open
+// list is a window of its own on the screen. Each runs without and with a screen reader
+// listening on the accessibility bus: Qt's bridge then holds every key press until the reader
+// has seen it and delivers it again afterwards.
 #include "desktop_print_server.h"
 #include "desktop_session.h"
 
 namespace {
 
-class ListKeys : public Desktop {
+class ListKeys : public Desktop, public ::testing::WithParamInterface<bool> {
 protected:
+    ListKeys() { withAccessibility = true; }
+    void SetUp() override {
+        Desktop::SetUp();
+        if (!HasFatalFailure() && screenReader()) {
+            ASSERT_TRUE(accessible->listenAsScreenReader()) << "the registry takes no listener";
+        }
+    }
+    bool screenReader() const { return GetParam(); }
+    // The program started; with a screen reader, once the reader hears it (the bridge then
+    // holds the keys).
+    Wid start() {
+        const Wid main = startProgram();
+        if (!main || !screenReader())
+            return main;
+        bool heard = false;
+        for (int attempt = 0; attempt < 3 && !heard; ++attempt) {
+            activate(main);
+            heard = WaitFor([&] { return accessible->eventsHeard(programPid) > 0; }, kStep / 3);
+        }
+        EXPECT_TRUE(heard) << "the screen reader hears nothing of the program";
+        return main;
+    }
     // Opens the list of the focused combo box and waits for it.
-    bool openList() {
-        key(QStringLiteral("alt+Down"));
+    bool openList(const QString& opener = QStringLiteral("alt+Down")) {
+        key(opener);
         return WaitFor([&] { return menuShown(); }, kStep);
     }
     bool listClosed() {
@@ -32,23 +56,24 @@ protected:
     }
     // Each step of a list: the list opens, takes the keys and closes, and the dialog stays to
     // open it again (so it was not closed meanwhile).
-    void pickAndCloseInList(Wid dialog, const QString& moveKey) {
-        ASSERT_TRUE(openList()) << "the list does not open";
+    void pickAndCloseInList(Wid dialog, const QString& moveKey,
+                            const QString& opener = QStringLiteral("alt+Down")) {
+        ASSERT_TRUE(openList(opener)) << "the list does not open";
         key(moveKey);
         key(QStringLiteral("Return"));
         ASSERT_TRUE(listClosed()) << "Return leaves the list open";
-        ASSERT_TRUE(openList()) << "Return closed the dialog with the list";
+        ASSERT_TRUE(openList(opener)) << "Return closed the dialog with the list";
         key(QStringLiteral("Escape"));
         ASSERT_TRUE(listClosed()) << "Escape leaves the list open";
-        ASSERT_TRUE(openList()) << "Escape closed the dialog with the list";
+        ASSERT_TRUE(openList(opener)) << "Escape closed the dialog with the list";
         key(QStringLiteral("Escape"));
         ASSERT_TRUE(listClosed());
         EXPECT_TRUE(viewable(dialog));
     }
 };
 
-TEST_F(ListKeys, PrayerSettingsKeepsItsChangesWhenAListCloses) {
-    const Wid main = startProgram();
+TEST_P(ListKeys, PrayerSettingsKeepsItsChangesWhenAListCloses) {
+    const Wid main = start();
     ASSERT_NE(main, 0u);
     const QString before = stored(QStringLiteral("TimeZone"));
     activate(main);
@@ -80,10 +105,8 @@ TEST_F(ListKeys, PrayerSettingsKeepsItsChangesWhenAListCloses) {
     EXPECT_EQ(program->state(), QProcess::Running);
 }
 
-TEST_F(ListKeys, PreferencesKeepsItsChangesWhenASoundListCloses) {
-    auto tree = startAccessibility();
-    ASSERT_NE(tree, nullptr);
-    const Wid main = startProgram();
+TEST_P(ListKeys, PreferencesKeepsItsChangesWhenASoundListCloses) {
+    const Wid main = start();
     ASSERT_NE(main, 0u);
     activate(main);
     key(QStringLiteral("ctrl+p"));
@@ -94,7 +117,7 @@ TEST_F(ListKeys, PreferencesKeepsItsChangesWhenASoundListCloses) {
     ASSERT_TRUE(WaitFor(
         [&] {
             for (const auto& c :
-                 tree->controls(program->processId(), QStringLiteral("Preferences$")))
+                 accessible->controls(program->processId(), QStringLiteral("Preferences$")))
                 if (c.showing && c.role == QStringLiteral("combo box")) {
                     fajrList = c.onScreen;
                     return true;
@@ -109,10 +132,12 @@ TEST_F(ListKeys, PreferencesKeepsItsChangesWhenASoundListCloses) {
     ASSERT_TRUE(WaitFor([&] { return menuShown(); }, kStep)) << "the click opens no list";
     key(QStringLiteral("Escape"));
     ASSERT_TRUE(listClosed());
-    ASSERT_TRUE(viewable(preferences));
+    ASSERT_TRUE(openList(QStringLiteral("space"))) << "Escape closed Preferences with the list";
+    key(QStringLiteral("Escape"));
+    ASSERT_TRUE(listClosed());
 
-    // The sound before the last one picked (the list starts on the last).
-    pickAndCloseInList(preferences, QStringLiteral("Up"));
+    // The sound before the last one picked (the list starts on the last); Space opens it.
+    pickAndCloseInList(preferences, QStringLiteral("Up"), QStringLiteral("space"));
     if (HasFatalFailure())
         return;
     key(QStringLiteral("Return"));
@@ -177,13 +202,16 @@ protected:
     DesktopPrintServer cups;
 };
 
-TEST_F(PrintListKeys, ReturnInThePaperListPicksThePaperAndSendsNothing) {
-    const Wid main = startProgram();
+TEST_P(PrintListKeys, ReturnInThePaperListPicksThePaperAndSendsNothing) {
+    const Wid main = start();
     ASSERT_NE(main, 0u);
     // A first print as the dialog opens: the paper it starts with.
     Wid print = openPrintDialog(main);
     ASSERT_NE(print, 0u) << "no print dialog";
     ASSERT_TRUE(openPaperList());
+    key(QStringLiteral("Escape"));
+    ASSERT_TRUE(listClosed());
+    ASSERT_TRUE(openList()) << "Escape closed the print dialog with the list";
     key(QStringLiteral("Escape"));
     ASSERT_TRUE(listClosed());
     key(QStringLiteral("Return"));
@@ -210,7 +238,24 @@ TEST_F(PrintListKeys, ReturnInThePaperListPicksThePaperAndSendsNothing) {
     EXPECT_NE(second.toStdString(), first.toStdString()) << "the paper picked is not the job's";
     EXPECT_TRUE(WaitFor([&] { return !viewable(print); }, kStep));
     EXPECT_EQ(cups->Jobs(kQueue).size(), 2u);
+
+    // The third: Escape closes the list, and the next Escape is Cancel.
+    print = openPrintDialog(main);
+    ASSERT_NE(print, 0u) << "no third print dialog";
+    ASSERT_TRUE(openPaperList());
+    key(QStringLiteral("Escape"));
+    ASSERT_TRUE(listClosed());
+    key(QStringLiteral("Escape"));
+    EXPECT_TRUE(WaitFor([&] { return !viewable(print); }, kStep))
+        << "Escape after the list closed does not cancel the print dialog";
+    EXPECT_EQ(cups->Jobs(kQueue).size(), 2u);
     EXPECT_EQ(program->state(), QProcess::Running);
 }
+
+std::string Reader(const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "WithAScreenReader" : "WithoutAScreenReader";
+}
+INSTANTIATE_TEST_SUITE_P(Listening, ListKeys, ::testing::Bool(), Reader);
+INSTANTIATE_TEST_SUITE_P(Listening, PrintListKeys, ::testing::Bool(), Reader);
 
 } // namespace

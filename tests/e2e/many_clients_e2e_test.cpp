@@ -8,6 +8,7 @@
 #include "fakes/wait_for.h"
 #include "seeded_folders.h"
 #include "signal_process.h"
+#include "x_display.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,15 +142,17 @@ protected:
             },
             20000))
             << "openbox did not start";
+        // Nothing of the program's is mapped before openbox has framed a window of the test's.
+        xd = std::make_unique<XDisplay>(env.value(QStringLiteral("DISPLAY")));
+        ASSERT_TRUE(xd->waitUntilManaging(30000)) << "openbox frames no window";
         start(QStringLiteral("trayer"),
               {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
                QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
                QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--transparent"),
                QStringLiteral("false")},
               env);
-        ASSERT_TRUE(WaitFor(
-            [&] { return !search(QStringLiteral("trayer"), "--classname", false).isEmpty(); },
-            20000))
+        ASSERT_TRUE(
+            WaitFor([&] { return !search(QStringLiteral("trayer"), "--class").isEmpty(); }, 20000))
             << "trayer did not start";
     }
 
@@ -262,6 +265,7 @@ protected:
     QProcessEnvironment env;
     std::vector<std::unique_ptr<QProcess>> procs;
     QProcess* xvfb = nullptr;
+    std::unique_ptr<XDisplay> xd;
     std::vector<Client> clients;
 };
 
@@ -286,6 +290,7 @@ TEST_P(ManyClients, ExtraClientsAreTurnedAwayAndTheProgramGoesOn) {
                               {QStringLiteral("--nofile=%1:%1").arg(limit), QStringLiteral("--"),
                                QStringLiteral(TALLIX_EXE)},
                               programEnv);
+    const qint64 pid = program->processId(); // prlimit runs the program in its place
     QList<qulonglong> windows;
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -293,7 +298,9 @@ TEST_P(ManyClients, ExtraClientsAreTurnedAwayAndTheProgramGoesOn) {
             return !windows.isEmpty() || program->state() == QProcess::NotRunning;
         },
         30000));
-    ASSERT_FALSE(windows.isEmpty()) << programLog().constData();
+    ASSERT_FALSE(windows.isEmpty()) << "no main window; its windows:\n"
+                                    << xd->windowsOf(pid).toStdString() << "\nit printed:\n"
+                                    << programLog().constData();
     qulonglong main = windows.first();
 
     // Clients until the server turns them away, and a hundred more (as many as 1,100 for a

@@ -1,5 +1,7 @@
 #include "x_display.h"
 
+#include "fakes/wait_for.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -155,6 +157,76 @@ QRect XDisplay::workArea() {
     if (area.size() >= 4)
         return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
     return geometry(root_);
+}
+
+XDisplay::Wid XDisplay::mapPlainWindow() {
+    const xcb_window_t w = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, xcb_window_t(root_), 10, 10, 64, 48, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    static const char kClass[] = "wmready\0WmReady";
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        sizeof kClass - 1, kClass);
+    xcb_map_window(c_, w);
+    xcb_flush(c_);
+    return w;
+}
+
+bool XDisplay::framed(Wid w) {
+    xcb_query_tree_reply_t* t =
+        xcb_query_tree_reply(c_, xcb_query_tree(c_, xcb_window_t(w)), nullptr);
+    const bool reparented = t && t->parent != root_;
+    std::free(t);
+    // WM_STATE: state, icon; 1 is NormalState.
+    return reparented && viewable(w) && ids(w, "WM_STATE").value(0) == 1;
+}
+
+bool XDisplay::waitUntilManaging(int timeoutMs) {
+    if (!connected())
+        return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const Wid w = mapPlainWindow();
+        const bool done = WaitFor([&] { return framed(w); }, timeoutMs / 3);
+        xcb_destroy_window(c_, xcb_window_t(w));
+        xcb_flush(c_);
+        if (done)
+            return true;
+    }
+    return false;
+}
+
+QString XDisplay::mapState(Wid w) {
+    xcb_get_window_attributes_reply_t* r = xcb_get_window_attributes_reply(
+        c_, xcb_get_window_attributes(c_, xcb_window_t(w)), nullptr);
+    const QString state = !r                                       ? QStringLiteral("gone")
+                          : r->map_state == XCB_MAP_STATE_VIEWABLE ? QStringLiteral("viewable")
+                          : r->map_state == XCB_MAP_STATE_UNVIEWABLE
+                              ? QStringLiteral("mapped, not viewable")
+                              : QStringLiteral("unmapped");
+    std::free(r);
+    return state;
+}
+
+QString XDisplay::windowsOf(qint64 pid) {
+    if (!connected())
+        return QStringLiteral("no connection to the display");
+    QList<Wid> all;
+    walk(root_, &all);
+    QStringList lines;
+    for (const Wid w : all) {
+        if (ids(w, "_NET_WM_PID").value(0) != Wid(pid))
+            continue;
+        QString name = property(w, "_NET_WM_NAME");
+        if (name.isEmpty())
+            name = property(w, "WM_NAME");
+        const QList<Wid> wmState = ids(w, "WM_STATE");
+        const QString managed = wmState.isEmpty()      ? QStringLiteral("no WM_STATE")
+                                : wmState.first() == 1 ? QStringLiteral("WM_STATE normal")
+                                : wmState.first() == 3 ? QStringLiteral("WM_STATE iconic")
+                                                       : QStringLiteral("WM_STATE withdrawn");
+        lines
+            << QStringLiteral("0x%1 \"%2\": %3, %4").arg(w, 0, 16).arg(name, mapState(w), managed);
+    }
+    return lines.isEmpty() ? QStringLiteral("no window of pid %1").arg(pid) : lines.join(u'\n');
 }
 
 void XDisplay::walk(Wid w, QList<Wid>* all) {

@@ -47,7 +47,21 @@ public:
     // desktop), else the whole root window.
     QRect workArea();
 
+    // Whether a window manager takes windows in: a plain window of this connection's own is
+    // mapped and must be framed (reparented, WM_STATE Normal, viewable) within the deadline;
+    // one that is not is destroyed and another tried, three windows in all. A window manager
+    // names itself (_NET_SUPPORTING_WM_CHECK) before it handles map requests, and a window
+    // mapped in between can stay unmapped for good.
+    bool waitUntilManaging(int timeoutMs);
+    // Every window of the process (_NET_WM_PID), one a line: its id, name, whether the server
+    // has it mapped and viewable and what the window manager made of it (WM_STATE); what a
+    // start that shows no window leaves behind.
+    QString windowsOf(qint64 pid);
+
 private:
+    Wid mapPlainWindow();
+    bool framed(Wid w);
+    QString mapState(Wid w);
     unsigned atom(const char* name);
     QString atomName(unsigned atom);
     QByteArray raw(Wid w, unsigned property, unsigned* type, int* format);
