@@ -142,12 +142,14 @@ TEST_P(DialogsOnTheScreen, EveryDialogLiesOnTheWorkAreaWithItsButtons) {
             screenshot(QStringLiteral("dialog_widths_preferences_%1_%2").arg(page).arg(tag()));
         key(QStringLiteral("ctrl+Tab"));
     }
-    // Back on the first page: the first athan's third choice (a file of one's own), then "...".
+    // Back on the first page: the first athan's third choice (a file of one's own), then its
+    // "..." button, named by its tooltip.
     QList<AccessibleTree::Control> radios, browse;
     for (const auto& c : audioPage) {
         if (c.showing && c.role == QStringLiteral("radio button"))
             radios << c;
-        if (c.showing && c.role == QStringLiteral("push button") && c.name == QStringLiteral("..."))
+        if (c.showing && c.role == QStringLiteral("push button") &&
+            c.name == QStringLiteral("Select Fajr Athan"))
             browse << c;
     }
     ASSERT_GE(radios.size(), 3);
