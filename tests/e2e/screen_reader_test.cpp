@@ -32,6 +32,11 @@ QStringList namesOf(const QList<Control>& controls, int roleId) {
     return names;
 }
 
+// Names as a failure shows them.
+std::string shown(const QStringList& names) {
+    return (u'"' + names.join(QStringLiteral("\", \"")) + u'"').toStdString();
+}
+
 class ScreenReader : public Desktop {
 protected:
     void SetUp() override {
@@ -114,9 +119,9 @@ TEST_F(ScreenReader, EveryWindowIsAFrameOrADialogAndItsControlsAreNamed) {
 
     const QList<Control> mainControls = windowControls(QStringLiteral("^Tallix Time - "));
     expectWindow("main window", mainControls, AccessibleTree::kFrame, false);
-    EXPECT_EQ(namesOf(mainControls, kPageTab),
-              (QStringList{QStringLiteral("Daily"), QStringLiteral("Monthly"),
-                           QStringLiteral("Yearly")}));
+    EXPECT_EQ(shown(namesOf(mainControls, kPageTab)),
+              shown(QStringList{QStringLiteral("Daily"), QStringLiteral("Monthly"),
+                                QStringLiteral("Yearly")}));
     QStringList lists;
     for (const Control& c : mainControls)
         if (std::find(std::begin(kListRoles), std::end(kListRoles), c.roleId) !=
@@ -169,8 +174,8 @@ TEST_F(ScreenReader, EveryWindowIsAFrameOrADialogAndItsControlsAreNamed) {
     ASSERT_NE(settings, 0u) << "no Prayer Settings";
     const QList<Control> settingsControls =
         everyPage("Prayer Settings", QStringLiteral("Prayer Settings$"), 2, true);
-    EXPECT_EQ(namesOf(windowControls(QStringLiteral("Prayer Settings$")), kPageTab),
-              (QStringList{QStringLiteral("Location"), QStringLiteral("Calculation Method")}));
+    EXPECT_EQ(shown(namesOf(windowControls(QStringLiteral("Prayer Settings$")), kPageTab)),
+              shown(QStringList{QStringLiteral("Location"), QStringLiteral("Calculation Method")}));
     QStringList placeLists;
     for (const Control& c : settingsControls)
         if (c.roleId == 31 || c.roleId == 98)
@@ -188,9 +193,9 @@ TEST_F(ScreenReader, EveryWindowIsAFrameOrADialogAndItsControlsAreNamed) {
     ASSERT_NE(preferences, 0u) << "no Preferences";
     const QList<Control> preferencesControls =
         everyPage("Preferences", QStringLiteral("Preferences$"), 3, true);
-    EXPECT_EQ(namesOf(windowControls(QStringLiteral("Preferences$")), kPageTab),
-              (QStringList{QStringLiteral("Audio Settings"), QStringLiteral("Other Settings"),
-                           QStringLiteral("Reminders")}));
+    EXPECT_EQ(shown(namesOf(windowControls(QStringLiteral("Preferences$")), kPageTab)),
+              shown(QStringList{QStringLiteral("Audio Settings"), QStringLiteral("Other Settings"),
+                                QStringLiteral("Reminders")}));
     const QStringList buttons = namesOf(preferencesControls, kPushButton);
     for (const char* name : {"Play Athan", "Stop Athan", "Select Fajr Athan", "Select Ishaa Athan",
                              "Play Bismillah / Short Sura", "Select Standard Face Color",
@@ -344,7 +349,7 @@ TEST_F(ScreenReader, TheBalloonIsANamedNotification) {
             return !namesOf(inside, kPushButton).isEmpty();
         },
         kStep);
-    EXPECT_EQ(namesOf(inside, kPushButton), QStringList{QStringLiteral("Close")});
+    EXPECT_EQ(shown(namesOf(inside, kPushButton)), shown({QStringLiteral("Close")}));
 }
 
 } // namespace
