@@ -98,6 +98,13 @@ protected:
         }
     }
 
+    // The dialog the keys open from the main window; 0 when it does not come.
+    Wid openDialog(Wid main, const char* keys, const QString& title) {
+        activate(main);
+        key(QString::fromLatin1(keys));
+        return waitForWindow(title);
+    }
+
     // Each page of a dialog in turn (Ctrl+Tab), as its controls show.
     QList<Control> everyPage(const char* what, const QString& title, int pages, bool modal) {
         QList<Control> all;
@@ -168,9 +175,7 @@ TEST_F(ScreenReader, EveryWindowIsAFrameOrADialogAndItsControlsAreNamed) {
     }
 
     // Prayer Settings.
-    activate(main);
-    key(QStringLiteral("ctrl+s"));
-    const Wid settings = waitForWindow(QStringLiteral("Prayer Settings$"));
+    const Wid settings = openDialog(main, "ctrl+s", QStringLiteral("Prayer Settings$"));
     ASSERT_NE(settings, 0u) << "no Prayer Settings";
     const QList<Control> settingsControls =
         everyPage("Prayer Settings", QStringLiteral("Prayer Settings$"), 2, true);
@@ -187,9 +192,7 @@ TEST_F(ScreenReader, EveryWindowIsAFrameOrADialogAndItsControlsAreNamed) {
     ASSERT_TRUE(WaitFor([&] { return !viewable(settings); }, kStep)) << "stays open";
 
     // Preferences: its picture and "..." buttons say what they do.
-    activate(main);
-    key(QStringLiteral("ctrl+p"));
-    const Wid preferences = waitForWindow(QStringLiteral("Preferences$"));
+    const Wid preferences = openDialog(main, "ctrl+p", QStringLiteral("Preferences$"));
     ASSERT_NE(preferences, 0u) << "no Preferences";
     const QList<Control> preferencesControls =
         everyPage("Preferences", QStringLiteral("Preferences$"), 3, true);
@@ -209,21 +212,11 @@ TEST_F(ScreenReader, EveryWindowIsAFrameOrADialogAndItsControlsAreNamed) {
         << "Preferences stays open";
 
     // The update check, cancelled at once.
-    activate(main);
-    key(QStringLiteral("alt+h"));
-    key(QStringLiteral("u"));
-    const Wid update = waitForWindow(QStringLiteral("^Checking for Update"));
+    const Wid update = openUpdateCheck(main);
     ASSERT_NE(update, 0u) << "no update window";
     expectWindow("update check", windowControls(QStringLiteral("^Checking for Update")),
                  AccessibleTree::kDialog, true);
-    key(QStringLiteral("Escape"));
-    EXPECT_TRUE(answerYesUntil(
-        main,
-        [&] {
-            return !viewable(update) &&
-                   newWindows(QStringLiteral("^Tallix Time$"), {main}).isEmpty();
-        },
-        kStep * 2));
+    EXPECT_TRUE(cancelUpdateCheck(main, update, kStep * 2));
 
     // The About box, which has no title bar, is named all the same.
     const Wid about = openAboutBox(main, kStep);
