@@ -116,6 +116,9 @@ std::int32_t GridDayAt(std::int16_t iCal, const CalendarGrid& g, double X, doubl
 // gDisplayHijraa and names the day in the frame's caption. All steps 0 just redraws.
 void ShowCalendarDate(std::int16_t iCal, std::int32_t years, std::int32_t months,
                       std::int32_t days);
+// What a screen reader hears of calendar iCal with day dt selected: the long date in that
+// calendar, then the names of the day's Islamic dates ("...: Battle of Badr (2 A.H.)").
+QString CalendarDayName(std::int16_t iCal, const Date& dt);
 // The pointer over calendar iCal: the hand over a day of the shown month, the day's Islamic
 // date as the picture's tooltip.
 void CalendarMouseMove(std::int16_t iCal, PictureBox* pic, double X, double Y);

@@ -8,6 +8,7 @@
 #include "runtime/Convert.h"
 
 #include <QGroupBox>
+#include <QStringList>
 #include <cmath>
 
 namespace {
@@ -24,7 +25,28 @@ std::int32_t floorDiv(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(std::floor(static_cast<double>(a) / b));
 }
 
+// The names of the Islamic dates on record iCal's selected day, each once, in table order.
+QStringList selectedDayEvents(std::int16_t iCal) {
+    const CalendarRecord& rec = record(iCal);
+    QStringList names;
+    for (const CalendarEvent& e : rec.Events)
+        if (e.Day == rec.Day && e.Month == rec.Month && e.Year == rec.Year && !e.Name.isEmpty() &&
+            !names.contains(e.Name))
+            names << e.Name;
+    return names;
+}
+
 } // namespace
+
+QString CalendarDayName(std::int16_t iCal, const Date& dt) {
+    if (!isCalendar(iCal) || !dt.isValid())
+        return QString();
+    QString name = FormatLongDateLocalized(iCal, dt);
+    const QStringList events = selectedDayEvents(iCal);
+    if (!events.isEmpty())
+        name += QStringLiteral(": ") + events.join(QStringLiteral("; "));
+    return name;
+}
 
 bool ComputeCalendarGrid(std::int16_t iCal, const PictureBox& pic, CalendarGrid& g) {
     if (!isCalendar(iCal))
@@ -99,6 +121,13 @@ void ShowCalendarDate(std::int16_t iCal, std::int32_t years, std::int32_t months
         }
         if (w && dt)
             w->RefreshMoonPhase(*dt);
+        // A screen reader hears the day the keys or the pointer chose, with its Islamic dates
+        // (the pointer's tooltip tells them only under the pointer): a new name is told to it.
+        for (const std::int16_t cal : {vbCalGreg, vbCalHijri}) {
+            PictureBox* pic = w ? w->picCalendar[static_cast<std::size_t>(cal)] : nullptr;
+            if (pic && dt)
+                pic->setAccessibleName(CalendarDayName(cal, *dt));
+        }
     }
     if (!w || !dt || (gDisplayHijraa != 0 && gDisplayHijraa != 1))
         return;

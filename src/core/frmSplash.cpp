@@ -7,6 +7,7 @@
 #include "platform/sound.h"
 #include "runtime/App.h"
 #include "runtime/Colors.h"
+#include "runtime/ResStrings.h"
 #include "runtime/WorkArea.h"
 
 #include <QCursor>
@@ -121,6 +122,8 @@ frmSplash::frmSplash(QWidget* parent) : Form(QStringLiteral("frmSplash"), parent
 
 void frmSplash::Form_Load() {
     SetTopMost(hWnd(), true);
+    // It has no title bar to show a caption; a screen reader still hears what it is.
+    setAccessibleName(gSplashMode == 1 ? LoadResString(97) : App.Title);
     ShowVersion();
     lblURL->setCursor(QCursor(QPixmap(QStringLiteral(":/cursors/hand.png")), 5, 0));
     if (gSplashMode == 0) {

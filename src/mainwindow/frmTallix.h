@@ -495,6 +495,9 @@ public:
     void RefreshMoonPhase(const Date& dt);
     // The moon picture (0 new .. 11 full) for the illuminated percentage.
     static std::int16_t MoonPictureIndex(double percent);
+    // The moon picture's name: its phase by the moon's age in days, and the lit part of its
+    // disc (0..1) in percent ("Waxing Crescent (23%)").
+    static QString MoonPhaseName(double age, double lit);
     void picCalendar_KeyDown(int Index, int KeyCode, int Shift);
     void picCalendar_MouseDown(int Index, int Button, int Shift, double X, double Y);
     void picCalendar_MouseMove(int Index, int Button, int Shift, double X, double Y);

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "runtime/App.h"
 #include "runtime/Convert.h"
+#include "runtime/ResStrings.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -244,6 +246,16 @@ std::int16_t frmTallix::MoonPictureIndex(double percent) {
     return k;
 }
 
+QString frmTallix::MoonPhaseName(double age, double lit) {
+    // Eight phases, each an eighth of the synodic month around its middle: new moon from
+    // 1.85 days before to 1.85 days after, then the waxing crescent...
+    constexpr double kSynodicMonth = 29.53058868;
+    const int phase = static_cast<int>(std::floor(age / (kSynodicMonth / 8) + 0.5)) % 8;
+    const int id = 620 + std::clamp(phase, 0, 7);
+    const QString percent = QString::number(RoundHalfEven(std::clamp(lit, 0.0, 1.0) * 100));
+    return LoadResString(id) + QStringLiteral(" (") + percent + QStringLiteral("%)");
+}
+
 void frmTallix::RefreshMoonPhase(const Date& dt) {
     const runtime::CalendarGuard keep;
     SetCalendar(vbCalGreg);
@@ -254,11 +266,13 @@ void frmTallix::RefreshMoonPhase(const Date& dt) {
     const bool waxing = RoundHalfEven(age) < 15;
     const bool north = gLatitude >= 0;
     const auto k = static_cast<std::size_t>(MoonPictureIndex(RoundHalfEven(lit * 100)));
+    const QString name = ok ? MoonPhaseName(age, lit) : QString();
     for (Image* moon : imgMoonPhase) {
         if (!moon)
             continue;
         if (ok) {
             moon->SetPicture(waxing == north ? imgIconMoonPhaseA[k] : imgIconMoonPhaseB[k]);
+            moon->setAccessibleName(name);
             moon->show();
         } else {
             moon->hide();

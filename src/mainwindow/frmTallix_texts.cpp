@@ -4,6 +4,7 @@
 
 #include "TabListBox.h"
 #include "calendar/mCalendar.h"
+#include "runtime/Accessible.h"
 #include "runtime/ResStrings.h"
 
 #include <QGroupBox>
@@ -55,6 +56,16 @@ void frmTallix::TranslateForm() {
     if (tabMain)
         for (int i = 0; i < 3 && i < tabMain->count(); ++i)
             tabMain->setTabText(i, LoadResString(85 + i));
+    // Each list of times is named by its tab, its title row by the columns it heads.
+    if (tabMain && tabMain->count() >= 3) {
+        const std::array<TabListBox*, 2> lists{lstMonthlyPrayerTimes, lstYearlyPrayerTimes};
+        for (std::size_t k = 0; k < 2; ++k) {
+            if (lists[k])
+                lists[k]->setAccessibleName(runtime::AccessibleText(tabMain->tabText(int(k) + 1)));
+            if (lstTitle[k])
+                lstTitle[k]->setAccessibleName(header.join(QLatin1Char(' ')));
+        }
+    }
 
     TranslateDateNames();
 

@@ -8,6 +8,7 @@
 #include "core/mMain.h"
 #include "core/settings.h"
 #include "platform/prayerdll.h"
+#include "runtime/Accessible.h"
 #include "runtime/App.h"
 #include "runtime/Clock.h"
 #include "runtime/Colors.h"
@@ -23,6 +24,12 @@
 
 namespace {
 constexpr std::int32_t kGreyText = static_cast<std::int32_t>(0x80000011u);
+
+// A prayer's name as its panel's caption gives it, without the mark of an unusual time.
+QString spokenPrayerName(const QGroupBox* frame) {
+    return frame ? runtime::AccessibleText(frame->title()).remove(QLatin1Char('*')).trimmed()
+                 : QString();
+}
 
 bool hasTime(const PrayerTime& pt) {
     return pt.Hour != 99 && pt.Minute != 99;
@@ -250,6 +257,8 @@ void frmTallix::HighlightPrayer(std::int16_t slot) {
     const QString tail = fraPrayer[slot]->title().contains(QLatin1Char('*')) ? QStringLiteral("* ")
                                                                              : QStringLiteral("  ");
     txtPrayerTime->setText(QStringLiteral(" ") + lblPrayer[slot]->text() + tail);
+    // It stands over the prayer's time: a screen reader hears which prayer's.
+    txtPrayerTime->setAccessibleName(spokenPrayerName(fraPrayer[slot]));
     QPalette pal = txtPrayerTime->palette();
     pal.setColor(QPalette::Base, TranslateColor(gColorFaceHighlight));
     pal.setColor(QPalette::Text, TranslateColor(gColorHandsHighlight));
@@ -274,6 +283,14 @@ void frmTallix::markCurrentPrayer() {
         HighlightPrayer(p);
     }
     setWindowTitle(sWindowCaption[p]);
+    // The coming prayer's name, which the caption does not always give, on the countdown: its
+    // two bars are named by it and the countdown's text describes it, for a screen reader.
+    const QString coming = spokenPrayerName(fraPrayer[n]);
+    for (QWidget* bar : picNextPrayerIn)
+        if (bar)
+            bar->setAccessibleName(coming);
+    if (lblNextPrayerIn)
+        lblNextPrayerIn->setAccessibleDescription(coming);
     RefreshProgressBars();
     // The reminders of the prayer under way and of the coming one, on the days they fall.
     const int now = SecondsIntoShownDay(Now());

@@ -2,6 +2,7 @@
 
 #include "icons.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
@@ -165,6 +166,23 @@ private:
                          [p] { endBalloon(*p, NIN_BALLOONTIMEOUT); });
     }
 
+    // Where the tray shows no messages itself, Qt shows its own balloon window, with neither
+    // it nor its close button named: a screen reader hears the title, then the text, and the
+    // button's standard caption.
+    static void nameBalloon(const QString& title, const QString& text) {
+        const QString said = QString(text).replace(u'\r', u' ').replace(u'\n', u' ').simplified();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->inherits("QBalloonTip") || !window->isVisible())
+                continue;
+            window->setAccessibleName(title.isEmpty() ? said : title);
+            window->setAccessibleDescription(said);
+            for (QAbstractButton* close : window->findChildren<QAbstractButton*>())
+                if (close->text().isEmpty())
+                    close->setAccessibleName(
+                        QCoreApplication::translate("QPlatformTheme", "Close"));
+        }
+    }
+
     static void endBalloon(Icon& icon, LONG event) {
         if (!icon.balloonShown)
             return;
@@ -192,8 +210,9 @@ private:
             }
             // The shell keeps a balloon between 10 and 30 seconds.
             const int timeout = int(qBound<UINT>(10000, data.uTimeoutOrVersion, 30000));
-            icon.tray->showMessage(FieldText(data.szInfoTitle, sizeof data.szInfoTitle), text,
-                                   balloonIcon(data.dwInfoFlags), timeout);
+            const QString title = FieldText(data.szInfoTitle, sizeof data.szInfoTitle);
+            icon.tray->showMessage(title, text, balloonIcon(data.dwInfoFlags), timeout);
+            nameBalloon(title, text);
             icon.balloonTimeout->start(timeout);
             if (!icon.balloonShown) {
                 icon.balloonShown = true;

@@ -1,5 +1,6 @@
 #include "Form.h"
 
+#include "Accessible.h"
 #include "FocusFrame.h"
 #include "Interaction.h"
 #include "Mnemonics.h"
@@ -223,10 +224,11 @@ void Form::SetDialogButtons(QPushButton* defaultButton, QPushButton* cancelButto
 
 Form::Form(const QString& name, QWidget* parent) : QWidget(parent, Qt::Window), name_(name) {
     // Activating a window that a modal window blocks brings the modal window forward; the
-    // keyboard focus always shows.
+    // keyboard focus always shows; a screen reader is told what each window is.
     static const bool relayed = [] {
         platform::OnBlockedWindowActivated([] { BringModalWindowForward(); });
         KeepKeyboardFocusShown();
+        runtime::InstallAccessibleForms();
         return true;
     }();
     (void)relayed;
@@ -246,8 +248,10 @@ void Form::Load() {
         return;
     loaded_ = true;
     Form_Load();
-    // Its texts are set: each caption answers one mnemonic.
+    // Its texts are set: each caption answers one mnemonic, and the controls whose captions
+    // say nothing are named for a screen reader.
     KeepOneMnemonic(this);
+    runtime::NameControlsForScreenReaders(this);
     platform::UpdatePublishedWindow(hwnd_);
 }
 

@@ -1,5 +1,6 @@
 #include "accessible_tree.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -34,29 +35,27 @@ QVariant first(const QDBusMessage& reply) {
 
 } // namespace
 
-// The events a listener takes, by the process that sent them.
-class AccessibilityEvents : public QObject {
+// Takes the events the bus brings while the test waits (each wait runs the event loop).
+class AccessibleEventListener : public QObject {
     Q_OBJECT
 public:
-    explicit AccessibilityEvents(QDBusConnection bus) : bus_(std::move(bus)) {}
-    QMap<qint64, int> heard;
+    QList<AccessibleTree::Event> heard;
 
 public slots:
-    void take(const QDBusMessage& event) {
-        // A focus change that takes the focus away says so with 0 as its first detail.
-        if (event.member() == QStringLiteral("StateChanged") &&
-            (event.arguments().value(0).toString() != QStringLiteral("focused") ||
-             event.arguments().value(1).toInt() != 1))
-            return;
-        const QVariant pid = first(
-            call(bus_, QStringLiteral("org.freedesktop.DBus"),
-                 QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
-                 QStringLiteral("GetConnectionUnixProcessID"), {event.service()}));
-        ++heard[pid.toLongLong()];
+    void take(const QDBusMessage& message) {
+        AccessibleTree::Event e;
+        e.kind = message.member();
+        e.source = message.path();
+        e.service = message.service();
+        const QVariantList args = message.arguments();
+        if (args.size() >= 4) {
+            e.detail = args.at(0).toString();
+            e.detail1 = args.at(1).toInt();
+            const QVariant v = args.at(3).value<QDBusVariant>().variant();
+            e.value = v.typeId() == QMetaType::QString ? v.toString() : QString();
+        }
+        heard << e;
     }
-
-private:
-    QDBusConnection bus_;
 };
 
 AccessibleTree::AccessibleTree(const QString& sessionBusAddress)
@@ -80,7 +79,7 @@ AccessibleTree::AccessibleTree(const QString& sessionBusAddress)
 }
 
 AccessibleTree::~AccessibleTree() {
-    events_.reset();
+    delete listener_;
     if (bus_.isConnected())
         QDBusConnection::disconnectFromBus(bus_.name());
 }
@@ -131,18 +130,31 @@ std::optional<AccessibleTree::Ref> AccessibleTree::application(qint64 pid) {
     return std::nullopt;
 }
 
-void AccessibleTree::collect(const Ref& ref, int depth, QList<Control>* out) {
+AccessibleTree::Control AccessibleTree::describe(const Ref& ref) {
     Control c;
+    c.path = ref.path;
     c.name = name(ref);
+    c.description =
+        first(call(bus_, ref.service, ref.path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                   QStringLiteral("Get"), {kAccessible, QStringLiteral("Description")}))
+            .value<QDBusVariant>()
+            .variant()
+            .toString();
     c.role = first(call(bus_, ref.service, ref.path, kAccessible, QStringLiteral("GetRoleName")))
                  .toString();
-    // The states are a bit set in two 32-bit words; 25 is "showing".
+    const QVariant role =
+        first(call(bus_, ref.service, ref.path, kAccessible, QStringLiteral("GetRole")));
+    c.roleId = role.isValid() ? int(role.toUInt()) : -1;
+    // The states are a bit set in two 32-bit words; 12 is "focused", 16 "modal", 25 "showing".
     const QVariant states =
         first(call(bus_, ref.service, ref.path, kAccessible, QStringLiteral("GetState")));
     if (states.canConvert<QDBusArgument>()) {
         QList<uint> words;
         states.value<QDBusArgument>() >> words;
-        c.showing = !words.isEmpty() && (words.first() & (1u << 25));
+        const uint low = words.value(0);
+        c.showing = low & (1u << 25);
+        c.focused = low & (1u << 12);
+        c.modal = low & (1u << 16);
     }
     // Coordinates of type 0: on the screen.
     const QVariant extents =
@@ -156,6 +168,12 @@ void AccessibleTree::collect(const Ref& ref, int depth, QList<Control>* out) {
         arg.endStructure();
         c.onScreen = QRect(x, y, w, h);
     }
+    return c;
+}
+
+void AccessibleTree::collect(const Ref& ref, int depth, QList<Control>* out) {
+    Control c = describe(ref);
+    c.depth = depth;
     out->append(c);
     if (depth < 32)
         for (const Ref& child : children(ref))
@@ -174,28 +192,69 @@ QList<AccessibleTree::Control> AccessibleTree::controls(qint64 pid, const QStrin
     return out;
 }
 
-bool AccessibleTree::listenAsScreenReader() {
-    if (!connected())
-        return false;
-    events_ = std::make_unique<AccessibilityEvents>(bus_);
-    bus_.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-                 QStringLiteral("StateChanged"), events_.get(), SLOT(take(QDBusMessage)));
-    bus_.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Window"),
-                 QStringLiteral("Activate"), events_.get(), SLOT(take(QDBusMessage)));
-    bool registered = true;
-    for (const QString& event :
-         {QStringLiteral("object:state-changed:focused"), QStringLiteral("window:activate")}) {
-        const QDBusMessage reply = call(bus_, QStringLiteral("org.a11y.atspi.Registry"),
-                                        QStringLiteral("/org/a11y/atspi/registry"),
-                                        QStringLiteral("org.a11y.atspi.Registry"),
-                                        QStringLiteral("RegisterEvent"), {event});
-        registered = registered && reply.type() == QDBusMessage::ReplyMessage;
-    }
-    return registered;
+QList<AccessibleTree::Control> AccessibleTree::windows(qint64 pid) {
+    QList<Control> out;
+    if (const std::optional<Ref> app = application(pid))
+        for (const Ref& window : children(*app))
+            out << describe(window);
+    return out;
 }
 
-int AccessibleTree::eventsHeard(qint64 pid) const {
-    return events_ ? events_->heard.value(pid) : 0;
+bool AccessibleTree::listen(const QStringList& events) {
+    if (!bus_.isConnected())
+        return false;
+    if (!listener_) {
+        listener_ = new AccessibleEventListener;
+        for (const char* kind : {"Object", "Focus", "Window"})
+            bus_.connect(QString(), QString(),
+                         QStringLiteral("org.a11y.atspi.Event.") + QLatin1String(kind), QString(),
+                         listener_, SLOT(take(QDBusMessage)));
+    }
+    bool all = true;
+    for (const QString& event : events) {
+        const QDBusMessage reply = call(
+            bus_, QStringLiteral("org.a11y.atspi.Registry"),
+            QStringLiteral("/org/a11y/atspi/registry"), QStringLiteral("org.a11y.atspi.Registry"),
+            // No application named: the events of every one.
+            QStringLiteral("RegisterEvent"), {event, QStringList(), QString()});
+        all = all && reply.type() == QDBusMessage::ReplyMessage;
+    }
+    return all;
+}
+
+QList<AccessibleTree::Event> AccessibleTree::events() {
+    QCoreApplication::processEvents();
+    return listener_ ? listener_->heard : QList<Event>();
+}
+
+QString AccessibleTree::nameOf(const Event& event) {
+    return name(Ref{event.service, event.source});
+}
+
+bool AccessibleTree::listenAsScreenReader() {
+    return listen({QStringLiteral("object:state-changed:focused"),
+                   QStringLiteral("window:activate")});
+}
+
+int AccessibleTree::eventsHeard(qint64 pid) {
+    int count = 0;
+    for (const Event& e : events()) {
+        // A focus change that takes the focus away says so with 0 as its first detail.
+        const bool focusTaken = e.kind == QStringLiteral("StateChanged") &&
+                                e.detail == QStringLiteral("focused") && e.detail1 == 1;
+        if (!focusTaken && e.kind != QStringLiteral("Activate"))
+            continue;
+        if (!processes_.contains(e.service))
+            processes_[e.service] =
+                first(call(bus_, QStringLiteral("org.freedesktop.DBus"),
+                           QStringLiteral("/org/freedesktop/DBus"),
+                           QStringLiteral("org.freedesktop.DBus"),
+                           QStringLiteral("GetConnectionUnixProcessID"), {e.service}))
+                    .toLongLong();
+        if (processes_.value(e.service) == pid)
+            ++count;
+    }
+    return count;
 }
 
 #include "accessible_tree.moc"

@@ -5,13 +5,14 @@
 // nothing.
 #include <QDBusConnection>
 #include <QList>
+#include <QMap>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
-#include <memory>
 #include <optional>
 
-class AccessibilityEvents;
+class AccessibleEventListener;
 
 class AccessibleTree {
 public:
@@ -27,13 +28,45 @@ public:
     // A control as the program describes it, with its place on the screen.
     struct Control {
         QString name;
-        QString role;
+        QString description;
+        QString role;    // as the program words it
+        int roleId = -1; // as a screen reader takes it (AT-SPI's role numbers below)
         QRect onScreen;
         bool showing = false;
+        bool focused = false;
+        bool modal = false;
+        int depth = 0; // 0 for the window itself
+        QString path;  // the object's path on the bus, as its events name it
     };
     // The controls of the program's top-level windows whose names match the pattern, depth
     // first; empty while the program is not on the bus or has no such window.
     QList<Control> controls(qint64 pid, const QString& windowName);
+    // The program's top-level windows alone.
+    QList<Control> windows(qint64 pid);
+
+    // What a screen reader asks to be told: the program hears of it as it starts (or soon
+    // after), and from then on sends those events. Event names as the bus spells them
+    // ("Object:PropertyChange:AccessibleName", "Focus:").
+    bool listen(const QStringList& events);
+    struct Event {
+        QString kind;   // the signal: "PropertyChange", "StateChanged", "Focus"...
+        QString detail; // "accessible-name", "focused"...
+        QString value;  // a name changed to, as text
+        int detail1 = 0;
+        QString source;  // the sender's object path
+        QString service; // the sender on the bus
+    };
+    // The events heard so far (the bus is read meanwhile).
+    QList<Event> events();
+    // The name the object an event came from has now (what a screen reader asks next).
+    QString nameOf(const Event& event);
+
+    // AT-SPI's numbers of the roles the tests look for.
+    static constexpr int kDialog = 16;
+    static constexpr int kFiller = 20;
+    static constexpr int kFrame = 23;
+    static constexpr int kWindow = 69;
+    static constexpr int kNotification = 101;
 
     // Listens as a screen reader does: registers with the bus's registry for focus changes and
     // window activation and takes those events as they come, for as long as this lives. A
@@ -41,7 +74,7 @@ public:
     // from the registry. Whether the registry took both.
     bool listenAsScreenReader();
     // How many focus or activation events of the program's the listener has heard.
-    int eventsHeard(qint64 pid) const;
+    int eventsHeard(qint64 pid);
 
 private:
     struct Ref {
@@ -51,8 +84,10 @@ private:
     QList<Ref> children(const Ref& ref);
     QString name(const Ref& ref);
     std::optional<Ref> application(qint64 pid);
+    Control describe(const Ref& ref);
     void collect(const Ref& ref, int depth, QList<Control>* out);
 
     QDBusConnection bus_;
-    std::unique_ptr<AccessibilityEvents> events_;
+    AccessibleEventListener* listener_ = nullptr;
+    QMap<QString, qint64> processes_; // a sender on the bus -> its process
 };

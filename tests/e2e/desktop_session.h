@@ -277,6 +277,26 @@ protected:
             timeoutMs);
         return came ? about.first() : 0;
     }
+    // Opens the update check from the Help menu of the main window and gives its window, 0 when
+    // none came.
+    Wid openUpdateCheck(Wid main) const {
+        activate(main);
+        key(QStringLiteral("alt+h"));
+        key(QStringLiteral("u"));
+        return waitForWindow(QStringLiteral("^Checking for Update"));
+    }
+    // Cancels the update check with Escape, answering Yes to the question a cancelled check
+    // asks; whether it and every question of the program's are gone within the deadline.
+    bool cancelUpdateCheck(Wid main, Wid update, int timeoutMs) {
+        key(QStringLiteral("Escape"));
+        return answerYesUntil(
+            main,
+            [&] {
+                return !viewable(update) &&
+                       newWindows(QStringLiteral("^Tallix Time$"), {main}).isEmpty();
+            },
+            timeoutMs);
+    }
     // Clicks on the tray icon with that button (1 left, 3 right).
     void clickTray(int button) const {
         // The panel the tray shows (its instance name is "panel").

@@ -142,12 +142,14 @@ TEST_P(DialogsOnTheScreen, EveryDialogLiesOnTheWorkAreaWithItsButtons) {
             screenshot(QStringLiteral("dialog_widths_preferences_%1_%2").arg(page).arg(tag()));
         key(QStringLiteral("ctrl+Tab"));
     }
-    // Back on the first page: the first athan's third choice (a file of one's own), then "...".
+    // Back on the first page: the first athan's third choice (a file of one's own), then its
+    // "..." button, named by its tooltip.
     QList<AccessibleTree::Control> radios, browse;
     for (const auto& c : audioPage) {
         if (c.showing && c.role == QStringLiteral("radio button"))
             radios << c;
-        if (c.showing && c.role == QStringLiteral("push button") && c.name == QStringLiteral("..."))
+        if (c.showing && c.role == QStringLiteral("push button") &&
+            c.name == QStringLiteral("Select Fajr Athan"))
             browse << c;
     }
     ASSERT_GE(radios.size(), 3);
@@ -182,21 +184,11 @@ TEST_P(DialogsOnTheScreen, EveryDialogLiesOnTheWorkAreaWithItsButtons) {
     ASSERT_TRUE(WaitFor([&] { return !viewable(question); }, kStep));
 
     // The update window; cancelled at once.
-    activate(main);
-    key(QStringLiteral("alt+h"));
-    key(QStringLiteral("u"));
-    const Wid update = waitForWindow(QStringLiteral("^Checking for Update"));
+    const Wid update = openUpdateCheck(main);
     ASSERT_NE(update, 0u) << "no update window";
     expectOnTheArea("update window", update, QStringLiteral("^Checking for Update"),
                     {exactly("Cancel")});
-    key(QStringLiteral("Escape"));
-    EXPECT_TRUE(answerYesUntil(
-        main,
-        [&] {
-            return !viewable(update) &&
-                   newWindows(QStringLiteral("^Tallix Time$"), {main}).isEmpty();
-        },
-        kStep * 2));
+    EXPECT_TRUE(cancelUpdateCheck(main, update, kStep * 2));
 
     // The About box, with its version line and the maker's site.
     const Wid about = openAboutBox(main, kStep);

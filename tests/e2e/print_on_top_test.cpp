@@ -73,6 +73,18 @@ TEST_F(PrintOnTop, ThePrintDialogAndItsWaitAreAboveTheMainWindow) {
         kStep));
     EXPECT_TRUE(xd->workArea().contains(*frame));
     screenshot(QStringLiteral("print_dialog_on_top"));
+    // A screen reader meets it as a modal dialog.
+    AccessibleTree::Control printWindow;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (const auto& w : tree->windows(program->processId()))
+                if (w.name == QStringLiteral("Print"))
+                    printWindow = w;
+            return printWindow.roleId == AccessibleTree::kDialog && printWindow.modal;
+        },
+        kStep))
+        << "the print dialog's role " << printWindow.role.toStdString() << ", modal "
+        << printWindow.modal;
 
     // OK with the server paused: the job waits, and so does the window that says so.
     cups->Pause();

@@ -1,0 +1,163 @@
+#include "Accessible.h"
+
+#include "Form.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabBar>
+
+#include <algorithm>
+
+namespace runtime {
+
+namespace {
+
+// The property that keeps the name given here (a name the code set itself is left alone).
+constexpr char kGivenName[] = "tallixGivenAccessibleName";
+
+// A form as a screen reader should meet it: the main window a frame, a dialog a dialog, and
+// modal while it is shown modally. Qt describes any other top-level widget as a "filler".
+class FormInterface final : public QAccessibleWidget {
+public:
+    explicit FormInterface(QWidget* form) : QAccessibleWidget(form, QAccessible::Window) {}
+
+    QAccessible::Role role() const override {
+        return widget()->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window;
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.modal = widget()->isModal();
+        return state;
+    }
+};
+
+// The tray's balloon (Qt's own window where the tray shows no messages itself) is a
+// notification, which a screen reader reads out as it appears.
+class BalloonInterface final : public QAccessibleWidget {
+public:
+    explicit BalloonInterface(QWidget* balloon)
+        : QAccessibleWidget(balloon, QAccessible::Notification) {}
+};
+
+// A frame is named by its own caption. Qt names a control without a name of its own by the
+// caption of the frame around it, and asks that before a frame's own caption: a frame within a
+// frame (a prayer's panel within the day's) took the outer one's, its date.
+class GroupBoxInterface final : public QAccessibleWidget {
+public:
+    explicit GroupBoxInterface(QGroupBox* box) : QAccessibleWidget(box, QAccessible::Grouping) {}
+
+    QString text(QAccessible::Text t) const override {
+        const auto* box = static_cast<const QGroupBox*>(object());
+        if (t == QAccessible::Name && box->accessibleName().isEmpty() && hasTitle(box))
+            return AccessibleText(box->title());
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    static bool hasTitle(const QGroupBox* box) {
+        const QString title = box->title();
+        return std::any_of(title.begin(), title.end(),
+                           [](QChar c) { return c.isLetterOrNumber(); });
+    }
+};
+
+QAccessibleInterface* describeForms(const QString& className, QObject* object) {
+    // Asked for each class from the object's own down to QObject, before Qt's own description
+    // (the last factory installed is asked first): answer for the first.
+    if (!object || !object->isWidgetType() ||
+        className != QLatin1String(object->metaObject()->className()))
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (qobject_cast<Form*>(object))
+        return new FormInterface(widget);
+    if (className == QLatin1String("QBalloonTip"))
+        return new BalloonInterface(widget);
+    // Qt's own description of a frame stays for one that is a check box too.
+    if (auto* box = qobject_cast<QGroupBox*>(object); box && !box->isCheckable())
+        return new GroupBoxInterface(box);
+    return nullptr;
+}
+
+bool hasWord(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+void giveName(QWidget* widget, const QString& name) {
+    const QString now = widget->accessibleName();
+    if (!now.isEmpty() && now != widget->property(kGivenName).toString())
+        return;
+    widget->setProperty(kGivenName, name);
+    if (now != name)
+        widget->setAccessibleName(name);
+}
+
+// A button that shows a picture or "..." says what it does in its tooltip.
+void nameButtonByTip(QAbstractButton* button) {
+    if (hasWord(AccessibleText(button->text())))
+        return;
+    const QString tip = AccessibleText(button->toolTip());
+    if (!tip.isEmpty())
+        giveName(button, tip);
+}
+
+class TipNames final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ToolTipChange)
+            if (auto* button = qobject_cast<QAbstractButton*>(watched))
+                nameButtonByTip(button);
+        return false;
+    }
+};
+
+} // namespace
+
+QString AccessibleText(const QString& caption) {
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar c = caption.at(i);
+        if (c == u'&') {
+            if (i + 1 < caption.size() && caption.at(i + 1) == u'&')
+                out += caption.at(++i);
+            continue;
+        }
+        out += c == u'\r' || c == u'\n' || c == u'\t' ? QChar(u' ') : c;
+    }
+    return out.simplified();
+}
+
+void InstallAccessibleForms() {
+    static const bool installed = [] {
+        QAccessible::installFactory(describeForms);
+        auto* names = new TipNames;
+        names->setParent(qApp);
+        qApp->installEventFilter(names);
+        return true;
+    }();
+    (void)installed;
+}
+
+void NameControlsForScreenReaders(QWidget* form) {
+    if (!form)
+        return;
+    for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
+        nameButtonByTip(button);
+    for (QTabBar* tabs : form->findChildren<QTabBar*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            tabs->setAccessibleTabName(i, AccessibleText(tabs->tabText(i)));
+    const QList<QLabel*> labels = form->findChildren<QLabel*>();
+    for (QAbstractItemView* view : form->findChildren<QAbstractItemView*>())
+        for (const QLabel* label : labels)
+            if (label->buddy() == view && hasWord(label->text()))
+                giveName(view, AccessibleText(label->text()));
+}
+
+} // namespace runtime
