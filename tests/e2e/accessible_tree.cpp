@@ -89,6 +89,11 @@ QString AccessibleTree::name(const Ref& ref) {
     return v.value<QDBusVariant>().variant().toString();
 }
 
+QString AccessibleTree::role(const Ref& ref) {
+    return first(call(bus_, ref.service, ref.path, kAccessible, QStringLiteral("GetRoleName")))
+        .toString();
+}
+
 std::optional<AccessibleTree::Ref> AccessibleTree::application(qint64 pid) {
     const Ref root{QStringLiteral("org.a11y.atspi.Registry"),
                    QStringLiteral("/org/a11y/atspi/accessible/root")};
@@ -106,8 +111,7 @@ std::optional<AccessibleTree::Ref> AccessibleTree::application(qint64 pid) {
 void AccessibleTree::collect(const Ref& ref, int depth, QList<Control>* out) {
     Control c;
     c.name = name(ref);
-    c.role = first(call(bus_, ref.service, ref.path, kAccessible, QStringLiteral("GetRoleName")))
-                 .toString();
+    c.role = role(ref);
     // The states are a bit set in two 32-bit words; 25 is "showing".
     const QVariant states =
         first(call(bus_, ref.service, ref.path, kAccessible, QStringLiteral("GetState")));
@@ -115,6 +119,7 @@ void AccessibleTree::collect(const Ref& ref, int depth, QList<Control>* out) {
         QList<uint> words;
         states.value<QDBusArgument>() >> words;
         c.showing = !words.isEmpty() && (words.first() & (1u << 25));
+        c.focused = !words.isEmpty() && (words.first() & (1u << 12));
     }
     // Coordinates of type 0: on the screen.
     const QVariant extents =
@@ -143,5 +148,46 @@ QList<AccessibleTree::Control> AccessibleTree::controls(qint64 pid, const QStrin
     for (const Ref& window : children(*app))
         if (pattern.match(name(window)).hasMatch())
             collect(window, 0, &out);
+    return out;
+}
+
+bool AccessibleTree::followFocus() {
+    if (!bus_.isConnected())
+        return false;
+    if (!listener_)
+        listener_ = std::make_unique<AccessibleFocusListener>(this);
+    const bool listening = bus_.connect(
+        QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+        QStringLiteral("StateChanged"), listener_.get(), SLOT(stateChanged(QDBusMessage)));
+    // The registry tells the programs that someone listens; Qt sends the events only then.
+    const QDBusMessage reply =
+        call(bus_, QStringLiteral("org.a11y.atspi.Registry"),
+             QStringLiteral("/org/a11y/atspi/registry"), QStringLiteral("org.a11y.atspi.Registry"),
+             QStringLiteral("RegisterEvent"), {QStringLiteral("object:state-changed:focused")});
+    return listening && reply.type() == QDBusMessage::ReplyMessage;
+}
+
+void AccessibleFocusListener::stateChanged(const QDBusMessage& message) {
+    const QVariantList args = message.arguments();
+    // "focused", then 1 when the object takes the focus, 0 when it gives it up.
+    if (args.size() < 2 || args[0].toString() != QStringLiteral("focused") || args[1].toInt() != 1)
+        return;
+    const AccessibleTree::Ref ref{message.service(), message.path()};
+    AccessibleTree::Control c;
+    c.name = tree_->name(ref);
+    c.role = tree_->role(ref);
+    c.focused = true;
+    c.showing = true;
+    tree_->focus_.append(AccessibleTree::Focus{ref.service, c});
+}
+
+QList<AccessibleTree::Control> AccessibleTree::focusTaken(qint64 pid) {
+    QList<Control> out;
+    const std::optional<Ref> app = application(pid);
+    if (!app)
+        return out;
+    for (const Focus& f : focus_)
+        if (f.service == app->service)
+            out << f.control;
     return out;
 }
