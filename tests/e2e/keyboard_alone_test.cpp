@@ -36,11 +36,16 @@ protected:
             kStep);
         return taken.size() > heard ? taken.last() : AccessibleTree::Control{};
     }
-    // Presses the keys until the control named so takes the focus; false after `most` presses.
+    // Presses the keys until the control named so takes the focus; false after `most` presses,
+    // or at once when a press moves the focus nowhere.
     bool pressUntil(const QString& keys, const QString& name, int most) {
-        for (int i = 0; i < most; ++i)
-            if (focusAfter(keys).name == name)
+        for (int i = 0; i < most; ++i) {
+            const AccessibleTree::Control c = focusAfter(keys);
+            if (c.name == name)
                 return true;
+            if (c.role.isEmpty())
+                return false;
+        }
         return false;
     }
     // The value in the settings file, "" when it has none.
