@@ -2,8 +2,9 @@
 // desktop's accessibility bus hears which control takes the focus. Tab and F6 reach the
 // toolbar, its arrows reach the Qiblah, calendar and mute buttons, and Space or Return press
 // them (the panel goes and comes back, the calendars change places, the sound goes off and on);
-// in the sound-file dialog Tab reaches Play and Stop, which a screen reader names, and Space
-// starts and stops the preview on a real sound server (PulseAudio).
+// Tab reaches Preferences' "..." that opens the sound-file dialog, where Tab reaches Play and
+// Stop, which a screen reader names, and Space or Return starts and stops the preview on a real
+// sound server (PulseAudio).
 #include "desktop_session.h"
 
 #include <QRegularExpression>
@@ -13,10 +14,8 @@ namespace {
 
 class KeyboardAlone : public Desktop {
 protected:
-    void SetUp() override {
-        Desktop::SetUp();
-        if (HasFatalFailure())
-            return;
+    // The accessibility bus, with a listener for the focus on it, before the program starts.
+    void listen() {
         tree = startAccessibility();
         ASSERT_NE(tree, nullptr);
         ASSERT_TRUE(tree->followFocus()) << "the accessibility bus takes no listener";
@@ -76,6 +75,7 @@ const QString kCalendar = QStringLiteral("Toggle between Hijri/Gregorian Calenda
 const QString kAudio = QStringLiteral("Audio On/Off");
 
 TEST_F(KeyboardAlone, TabAndF6ReachTheToolbarWhoseTogglesTheKeysPress) {
+    ASSERT_NO_FATAL_FAILURE(listen());
     const Wid main = startProgram();
     ASSERT_NE(main, 0u);
     activate(main);
@@ -173,6 +173,7 @@ bool writeTone(const QString& path, int seconds) {
 }
 
 TEST_F(KeyboardAlone, TabReachesThePreviewButtonsWhoseKeysStartAndStopTheSound) {
+    ASSERT_NO_FATAL_FAILURE(listen());
     ASSERT_TRUE(ToolInstalled(QStringLiteral("pulseaudio"), "pulseaudio"));
     ASSERT_TRUE(ToolInstalled(QStringLiteral("pactl"), "pulseaudio-utils"));
     // A sound server of the test's own with a sink that plays in real time to nowhere, ALSA's
@@ -212,22 +213,11 @@ TEST_F(KeyboardAlone, TabReachesThePreviewButtonsWhoseKeysStartAndStopTheSound) 
     key(QStringLiteral("ctrl+p"));
     const Wid preferences = waitForWindow(QStringLiteral("Preferences$"));
     ASSERT_NE(preferences, 0u) << "no Preferences";
-    QRect browse;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            for (const auto& c :
-                 tree->controls(program->processId(), QStringLiteral("Preferences$")))
-                if (c.showing && c.role == QStringLiteral("push button") &&
-                    c.name == QStringLiteral("...")) {
-                    browse = c.onScreen;
-                    return true;
-                }
-            return false;
-        },
-        kStep))
-        << "no \"...\" button";
-    x({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(browse.center().x()),
-       QString::number(browse.center().y()), QStringLiteral("click"), QStringLiteral("1")});
+    // The first athan's "..." (the one of the rows whose own file is chosen), then Space.
+    ASSERT_TRUE(WaitFor([&] { return active() == preferences; }, kStep));
+    ASSERT_TRUE(pressUntil(QStringLiteral("Tab"), QStringLiteral("..."), 40))
+        << "Tab never reaches the \"...\" of the Fajr athan";
+    key(QStringLiteral("space"));
     const Wid soundFile = waitForWindow(QStringLiteral("Fajr"), {preferences, main});
     ASSERT_NE(soundFile, 0u) << "no sound-file dialog";
     ASSERT_TRUE(WaitFor([&] { return active() == soundFile; }, kStep));
