@@ -107,6 +107,13 @@ TEST_F(KeyboardReach, TabGoesOnceThroughTheToolbarAndReachesTheVolume) {
     EXPECT_EQ(inToolbar, 1) << "the toolbar is one Tab stop";
     EXPECT_TRUE(round.contains(window_->picVolume));
     EXPECT_TRUE(round.contains(window_->sldVolume));
+    // The daily page's pictures right after the tabs, as the page shows them.
+    const qsizetype tabs = round.indexOf(window_->tabMain->tabBar());
+    ASSERT_GE(tabs, 0);
+    const QList<QWidget*> pictures{window_->picClock, window_->imgKabaa,
+                                   window_->picNextPrayerIn[0], window_->picQiblah};
+    const QList<QWidget*> fromTabs = round.mid(tabs) + round.mid(0, tabs);
+    EXPECT_EQ(fromTabs.mid(1, pictures.size()), pictures);
 
     // Shift+Tab goes the same round backwards.
     QList<QWidget*> back;
@@ -196,6 +203,32 @@ TEST_F(KeyboardReach, ArrowsGoAlongTheUsableButtonsAndKeysPressThem) {
     EXPECT_TRUE(window_->fraQiblah->isVisible());
 }
 
+TEST_F(KeyboardReach, ThePicturesThatActOnAClickTakeSpaceAndReturn) {
+    const struct {
+        QWidget* picture;
+        int key;
+        std::function<int()> state;
+    } cases[] = {
+        {window_->picQiblah, Qt::Key_Space, [] { return int(gCoordinateSystem); }},
+        {window_->picQiblah, Qt::Key_Return, [] { return int(gCoordinateSystem); }},
+        {window_->picNextPrayerIn[0], Qt::Key_Space, [] { return int(gProgressBarSegment); }},
+        {window_->picNextPrayerIn[0], Qt::Key_Enter, [] { return int(gProgressBarSegment); }},
+        {window_->picClock, Qt::Key_Space, [this] { return int(shell_.started.size()); }},
+    };
+    shell_.programs.insert(QStringLiteral("gnome-control-center"),
+                           QStringLiteral("/usr/bin/gnome-control-center"));
+    shell_.desktop = QStringLiteral("GNOME");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture->objectName().toStdString());
+        c.picture->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(c.picture->hasFocus());
+        const int before = c.state();
+        press(c.key);
+        EXPECT_NE(c.state(), before);
+        EXPECT_TRUE(c.picture->hasFocus());
+    }
+}
+
 TEST_F(KeyboardReach, TheVolumesKeysSetTheLineAndTheFocusShows) {
     const LONG max = window_->VolumeMax;
     const auto percent = [&] { return int(std::lround(double(card_.level) * 100.0 / max)); };
@@ -234,17 +267,18 @@ TEST_F(KeyboardReach, TheVolumesKeysSetTheLineAndTheFocusShows) {
     // A frame round the focused speaker and toolbar button, which a picture shows no other way.
     const QString dir = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
     QDir().mkpath(dir);
-    for (QWidget* control : {static_cast<QWidget*>(window_->picVolume), button("Lock")}) {
-        const QString name =
-            control == window_->picVolume ? QStringLiteral("speaker") : QStringLiteral("toolbar");
+    const std::pair<QWidget*, QString> shown[] = {{window_->picVolume, QStringLiteral("speaker")},
+                                                  {button("Lock"), QStringLiteral("toolbar")},
+                                                  {window_->picQiblah, QStringLiteral("qiblah")}};
+    for (const auto& [control, name] : shown) {
         SCOPED_TRACE(name.toStdString());
         window_->tabMain->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
         const QImage away = control->grab().toImage();
-        if (control == window_->picVolume)
-            control->setFocus(Qt::TabFocusReason);
-        else
+        if (control == button("Lock"))
             FocusToolBar(window_->tlbMain);
+        else
+            control->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
         ASSERT_TRUE(control->hasFocus());
         EXPECT_GE(EdgeContrast(away, control->grab().toImage()), 200);
