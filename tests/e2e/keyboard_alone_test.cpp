@@ -183,6 +183,9 @@ TEST_F(KeyboardAlone, TabReachesThePreviewButtonsWhoseKeysStartAndStopTheSound) 
            QStringLiteral("--exit-idle-time=-1"), QStringLiteral("-L"),
            QStringLiteral("module-native-protocol-unix"), QStringLiteral("-L"),
            QStringLiteral("module-null-sink"), QStringLiteral("--log-target=stderr")});
+    // Its clients (pactl, the program) name it, so none starts a server of its own.
+    env.insert(QStringLiteral("PULSE_SERVER"),
+               QStringLiteral("unix:") + dir.filePath(QStringLiteral("run/pulse/native")));
     ASSERT_TRUE(WaitFor(
         [&] {
             return x({QStringLiteral("pactl"), QStringLiteral("info")}).contains(u"null");
