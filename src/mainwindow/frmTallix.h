@@ -417,6 +417,9 @@ public:
     // ---- layout (frmTallix_layout.cpp) ----
     void ResetTab();
     void ResizeForm();
+    // F6 and Shift+F6: the keyboard focus to the next (previous) part of the window, round
+    // the toolbar, the tabs and the status area's volume.
+    void FocusNextPart(bool forward);
 
     // ---- life: start-up and close, tray, flashing, alert scheduler, volume ----
     // (frmTallix_life.cpp, frmTallix_tray.cpp, frmTallix_scheduler.cpp, frmTallix_status.cpp)

@@ -8,12 +8,15 @@
 #include "core/datefmt.h"
 #include "core/settings.h"
 #include "runtime/Colors.h"
+#include "runtime/ToolBarKeys.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QShortcut>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -147,6 +150,12 @@ void frmTallix::createDayControls() {
         ProgressBars[i]->SetBackColor(gColorFace);
         ProgressBars[i]->SetBarColor(gColorFaceHighlight);
     }
+
+    // F6 goes round the window's parts, as in other desktop programs.
+    connect(new QShortcut(QKeySequence(Qt::Key_F6), this), &QShortcut::activated, this,
+            [this] { FocusNextPart(true); });
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), this), &QShortcut::activated, this,
+            [this] { FocusNextPart(false); });
 
     tmrMain = new runtime::SecondTimer(this);
     tmrMain->setObjectName(QStringLiteral("tmrMain"));
@@ -307,4 +316,33 @@ void frmTallix::ResizeForm() {
     // A toolbar action still running (a dialog it opened) keeps the toolbar disabled.
     if (ToolbarActionDepth == 0)
         tlbMain->setEnabled(true);
+}
+
+void frmTallix::FocusNextPart(bool forward) {
+    // 0 the toolbar, 1 the tabs and their pages, 2 the volume in the status area.
+    const QWidget* focused = focusWidget();
+    int part = 1;
+    if (focused && tlbMain && tlbMain->isAncestorOf(focused))
+        part = 0;
+    else if (focused && staMain && staMain->isAncestorOf(focused))
+        part = 2;
+    for (int step = 1; step <= 3; ++step) {
+        switch ((part + (forward ? step : 3 - step)) % 3) {
+        case 0:
+            if (FocusToolBar(tlbMain))
+                return;
+            break;
+        case 1:
+            if (tabMain && tabMain->isEnabled()) {
+                tabMain->setFocus(Qt::TabFocusReason);
+                return;
+            }
+            break;
+        default:
+            if (VolumeAvailable && picVolume && picVolume->isVisible()) {
+                picVolume->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    }
 }

@@ -8,6 +8,7 @@
 #include "runtime/Mouse.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -59,6 +60,42 @@ QString volumeUnknownText(const QString& volume) {
     return volume + QStringLiteral(" unknown (the sound output does not answer)");
 }
 
+// The speaker and the slider from the keyboard: Space on either mutes or unmutes the line (as
+// a right click on the speaker does), Return on the speaker opens the desktop's volume settings
+// (as a left click does); the slider's own keys move the volume.
+class VolumeKeys : public QObject {
+public:
+    explicit VolumeKeys(frmTallix* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        const bool speaker = watched == window_->picVolume;
+        switch (key->key()) {
+        case Qt::Key_Space:
+            if (!key->isAutoRepeat())
+                window_->picVolume_MouseUp(vbRightButton);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!speaker)
+                return false;
+            if (!key->isAutoRepeat())
+                window_->picVolume_MouseUp(vbLeftButton);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    frmTallix* window_;
+};
+
 int percentOf(LONG value, LONG maximum) {
     return int(std::nearbyint(double(value) * 100.0 / double(maximum)));
 }
@@ -81,6 +118,13 @@ void frmTallix::createVolumeControls() {
     sldVolume->setTickInterval(10);
     sldVolume->resize(100, 20);
     connect(sldVolume, &QSlider::valueChanged, this, [this] { sldVolume_Scroll(); });
+    // Both within reach of Tab (and of F6), neither taking the focus from a click.
+    picVolume->setFocusPolicy(Qt::TabFocus);
+    picVolume->setAlignment(Qt::AlignCenter);
+    sldVolume->setFocusPolicy(Qt::TabFocus);
+    auto* keys = new VolumeKeys(this);
+    picVolume->installEventFilter(keys);
+    sldVolume->installEventFilter(keys);
 }
 
 void frmTallix::StartVolume() {
@@ -95,6 +139,8 @@ void frmTallix::StartVolume() {
     // A state no refresh leaves behind: the first one writes the picture and both tips.
     LastMuted = true;
     LastVolumeKnown = false;
+    // A screen reader names the slider by what it sets, the speaker by the state it shows.
+    sldVolume->setAccessibleName(sVolumeText);
     RefreshVolume();
 }
 
@@ -115,11 +161,12 @@ void frmTallix::RefreshVolume() {
     if (muted != LastMuted || known != LastVolumeKnown) {
         LastMuted = muted;
         LastVolumeKnown = known;
+        const QString shown = !known    ? volumeUnknownText(sVolumeText)
+                              : LastMuted ? sVolumeText + QLatin1Char(' ') + sMutedText
+                                          : sVolumeText;
         picVolume->SetPicture(imgIconVolume[LastMuted ? 1 : 0]);
-        SetControlToolTip(ttMain, picVolume,
-                          speakerTip(!known    ? volumeUnknownText(sVolumeText)
-                                     : LastMuted ? sVolumeText + QLatin1Char(' ') + sMutedText
-                                                 : sVolumeText));
+        SetControlToolTip(ttMain, picVolume, speakerTip(shown));
+        picVolume->setAccessibleName(shown);
     }
     const QString percent =
         sVolumeText + QLatin1Char(' ') + QString::number(sldVolume->value()) + QLatin1Char('%');
@@ -184,7 +231,8 @@ void frmTallix::SetObjectsToStatusBar() {
     const int h = staMain->height();
     const QRect bar = picNextPrayerIn[1]->geometry();
     const int left = bar.left() - 6 - kPanel;
-    picVolume->setGeometry(left, (h - 16) / 2, 16, 16);
+    // The speaker with room round it for its focus frame.
+    picVolume->setGeometry(left - 3, (h - 20) / 2, 20, 20);
     sldVolume->setGeometry(left + 17, 1, kPanel - 18, h - 2);
     picVolume->setVisible(VolumeAvailable);
     sldVolume->setVisible(VolumeAvailable);

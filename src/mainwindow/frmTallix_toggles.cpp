@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "platform/sound.h"
 #include "prayersettings/frmPrayerSettings.h"
+#include "runtime/ClickKeys.h"
 #include "runtime/ImageControl.h"
 #include "runtime/Interaction.h"
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -71,6 +73,18 @@ void frmTallix::createToggleControls() {
         sldVolume->setTickPosition(gSliderTickStyle == 1 ? QSlider::TicksBelow : QSlider::NoTicks);
     if (ProgressBars[0])
         ProgressBars[0]->SetSegments(gProgressBarSegment == 1);
+    // The pictures that act on a click take Tab, Space and Return too, after the tabs in the
+    // order the daily page shows them.
+    ClickableByKeys(picClock, [this] { picClock_MouseUp(vbLeftButton, 0, 0, 0); });
+    ClickableByKeys(imgKabaa, [this] { imgKabaa_MouseUp(vbLeftButton, 0, 0, 0); });
+    ClickableByKeys(picNextPrayerIn[0], [this] { picNextPrayerIn_MouseUp(0, vbLeftButton); });
+    ClickableByKeys(picQiblah, [this] { picQiblah_MouseUp(vbLeftButton); });
+    QWidget* previous = tabMain->tabBar();
+    for (QWidget* picture : {static_cast<QWidget*>(picClock), static_cast<QWidget*>(imgKabaa),
+                             picNextPrayerIn[0], static_cast<QWidget*>(picQiblah)}) {
+        setTabOrder(previous, picture);
+        previous = picture;
+    }
     connect(tabMain, &QTabWidget::currentChanged, this, [this](int) {
         tabMain_Click(previousTab_);
         previousTab_ = tabMain->currentIndex();

@@ -12,8 +12,10 @@
 #include "preferences/frmPreferences.h"
 #include "runtime/Interaction.h"
 #include "runtime/ResStrings.h"
+#include "runtime/ToolBarKeys.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QIcon>
 #include <QPointer>
 #include <QTabWidget>
@@ -50,6 +52,8 @@ void frmTallix::createToolbarButtons() {
     QAction* about =
         tlbMain->addAction(QIcon(QStringLiteral(":/toolbar/About.png")), LoadResString(97));
     about->setObjectName(QStringLiteral("About"));
+    // One Tab stop, the arrows along the buttons, Space or Return presses.
+    KeepToolBarInReach(tlbMain);
 }
 
 void frmTallix::tlbMain_ButtonClick(QAction* Button) {
@@ -57,6 +61,11 @@ void frmTallix::tlbMain_ButtonClick(QAction* Button) {
         return;
     // No second action while one runs, also not after a resize meanwhile.
     QPointer<frmTallix> self(this);
+    // Pressed from the keyboard: the focus comes back to the button (or to the one now in its
+    // place) once the action is done, wherever the action or the disabled toolbar put it.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool fromKeyboard = focused && tlbMain->isAncestorOf(focused);
+    QPointer<QAction> pressed(Button);
     ++ToolbarActionDepth;
     tlbMain->setEnabled(false);
 
@@ -118,6 +127,9 @@ void frmTallix::tlbMain_ButtonClick(QAction* Button) {
     // The window may have been closed from the tray while a dialog was up.
     if (!self)
         return;
-    if (--ToolbarActionDepth == 0)
+    if (--ToolbarActionDepth == 0) {
         tlbMain->setEnabled(true);
+        if (fromKeyboard)
+            FocusToolBarButton(tlbMain, pressed);
+    }
 }

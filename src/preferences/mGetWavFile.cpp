@@ -44,14 +44,18 @@ void addPreviewStrip(QFileDialog& dialog) {
     play->setObjectName(QStringLiteral("hPlayButton"));
     play->setIcon(StandardIcon(QStyle::SP_MediaPlay));
     play->setToolTip(QStringLiteral("Play"));
+    play->setAccessibleName(QStringLiteral("Play"));
     auto* stop = new QPushButton(strip);
     stop->setObjectName(QStringLiteral("hStopButton"));
     stop->setIcon(StandardIcon(QStyle::SP_MediaStop));
     stop->setToolTip(QStringLiteral("Stop"));
-    // The buttons take no focus from the file list: a press plays what is selected there.
+    stop->setAccessibleName(QStringLiteral("Stop"));
+    // Both are in the dialog's Tab ring, after its own controls; a click leaves the focus in
+    // the file list, where the selection that Play plays is made. With the focus, Space or
+    // Return presses the button (not the dialog's Open).
     for (QPushButton* button : {play, stop}) {
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setAutoDefault(true);
         button->setFixedSize(26, 24);
     }
     label->setBuddy(play);

@@ -16,12 +16,22 @@ void DrawItemFocusFrame(QPainter* painter, const QStyleOptionViewItem& option) {
     const QColor color = option.palette.color(group, option.state & QStyle::State_Selected
                                                          ? QPalette::HighlightedText
                                                          : QPalette::Highlight);
+    DrawFocusFrame(painter, option.rect, color);
+}
+
+void DrawFocusFrame(QPainter* painter, const QRect& rect, const QColor& color) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(QPen(color, 1, Qt::DotLine));
     painter->setBrush(Qt::NoBrush);
-    painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
     painter->restore();
+}
+
+void DrawControlFocusFrame(QPainter* painter, const QWidget* control) {
+    const QPalette::ColorGroup group =
+        control->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    DrawFocusFrame(painter, control->rect(), control->palette().color(group, QPalette::Highlight));
 }
 
 void FocusFrameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -6,8 +6,16 @@
 
 class QAbstractItemView;
 
+// A dotted line in the colour along the rectangle's inner edge: the focus frame of the lists,
+// the pictures and the toolbar's buttons.
+void DrawFocusFrame(QPainter* painter, const QRect& rect, const QColor& color);
+
 // Draws the frame over an item when the option says it is the current item of a focused list.
 void DrawItemFocusFrame(QPainter* painter, const QStyleOptionViewItem& option);
+
+// The frame round a control that has the focus, in the colour of the selection, for controls
+// that the style draws no clear frame on (pictures, toolbar buttons).
+void DrawControlFocusFrame(QPainter* painter, const QWidget* control);
 
 // A list's items as the style draws them, with the focus frame over the current one.
 class FocusFrameDelegate : public QStyledItemDelegate {

@@ -2,12 +2,14 @@
 
 #include "App.h"
 #include "ErrObject.h"
+#include "FocusFrame.h"
 #include "platform/filesync.h"
 #include "platform/icons.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QMouseEvent>
+#include <QPainter>
 
 StdPicture::StdPicture(const QPixmap& pixmap) : d_(std::make_shared<Data>()) {
     d_->pixmap = pixmap;
@@ -67,6 +69,15 @@ void Image::mouseReleaseEvent(QMouseEvent* event) {
     emit MouseUp(button, shift, float(pos.x() * Screen.TwipsPerPixelX()),
                  float(pos.y() * Screen.TwipsPerPixelY()));
     QLabel::mouseReleaseEvent(event);
+}
+
+void Image::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    // A picture has no other way to show that it has the focus.
+    if (hasFocus()) {
+        QPainter p(this);
+        DrawControlFocusFrame(&p, this);
+    }
 }
 
 ListImage ImageList::ListImages(int index) const {

@@ -43,6 +43,7 @@ private:
 StdPicture LoadPicture(const QString& fileName);
 
 // An image control: shows its Picture, stretched to the control's size when Stretch is set.
+// One that takes the keyboard focus shows it with a focus frame round its edge.
 class Image : public QLabel {
     Q_OBJECT
 public:
@@ -59,6 +60,7 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     StdPicture picture_;

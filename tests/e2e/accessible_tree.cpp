@@ -39,6 +39,7 @@ QVariant first(const QDBusMessage& reply) {
 class AccessibleEventListener : public QObject {
     Q_OBJECT
 public:
+    explicit AccessibleEventListener(AccessibleTree* tree) : tree_(tree) {}
     QList<AccessibleTree::Event> heard;
 
 public slots:
@@ -55,7 +56,22 @@ public slots:
             e.value = v.typeId() == QMetaType::QString ? v.toString() : QString();
         }
         heard << e;
+        // The object that takes the focus, with its name and role as they are at that moment.
+        if (tree_->followingFocus_ && e.kind == QStringLiteral("StateChanged") &&
+            e.detail == QStringLiteral("focused") && e.detail1 == 1) {
+            const AccessibleTree::Ref ref{e.service, e.source};
+            AccessibleTree::Control c;
+            c.name = tree_->name(ref);
+            c.role = tree_->role(ref);
+            c.path = e.source;
+            c.focused = true;
+            c.showing = true;
+            tree_->focus_.append(AccessibleTree::Focus{e.service, c});
+        }
     }
+
+private:
+    AccessibleTree* tree_;
 };
 
 AccessibleTree::AccessibleTree(const QString& sessionBusAddress)
@@ -116,6 +132,11 @@ QString AccessibleTree::name(const Ref& ref) {
     return v.value<QDBusVariant>().variant().toString();
 }
 
+QString AccessibleTree::role(const Ref& ref) {
+    return first(call(bus_, ref.service, ref.path, kAccessible, QStringLiteral("GetRoleName")))
+        .toString();
+}
+
 std::optional<AccessibleTree::Ref> AccessibleTree::application(qint64 pid) {
     const Ref root{QStringLiteral("org.a11y.atspi.Registry"),
                    QStringLiteral("/org/a11y/atspi/accessible/root")};
@@ -140,8 +161,7 @@ AccessibleTree::Control AccessibleTree::describe(const Ref& ref) {
             .value<QDBusVariant>()
             .variant()
             .toString();
-    c.role = first(call(bus_, ref.service, ref.path, kAccessible, QStringLiteral("GetRoleName")))
-                 .toString();
+    c.role = role(ref);
     const QVariant role =
         first(call(bus_, ref.service, ref.path, kAccessible, QStringLiteral("GetRole")));
     c.roleId = role.isValid() ? int(role.toUInt()) : -1;
@@ -204,7 +224,7 @@ bool AccessibleTree::listen(const QStringList& events) {
     if (!bus_.isConnected())
         return false;
     if (!listener_) {
-        listener_ = new AccessibleEventListener;
+        listener_ = new AccessibleEventListener(this);
         for (const char* kind : {"Object", "Focus", "Window"})
             bus_.connect(QString(), QString(),
                          QStringLiteral("org.a11y.atspi.Event.") + QLatin1String(kind), QString(),
@@ -255,6 +275,24 @@ int AccessibleTree::eventsHeard(qint64 pid) {
             ++count;
     }
     return count;
+}
+
+
+bool AccessibleTree::followFocus() {
+    followingFocus_ = true;
+    return listen({QStringLiteral("object:state-changed:focused")});
+}
+
+QList<AccessibleTree::Control> AccessibleTree::focusTaken(qint64 pid) {
+    QList<Control> out;
+    events(); // the bus is read meanwhile
+    const std::optional<Ref> app = application(pid);
+    if (!app)
+        return out;
+    for (const Focus& f : focus_)
+        if (f.service == app->service)
+            out << f.control;
+    return out;
 }
 
 #include "accessible_tree.moc"

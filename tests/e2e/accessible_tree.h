@@ -76,6 +76,13 @@ public:
     // How many focus or activation events of the program's the listener has heard.
     int eventsHeard(qint64 pid);
 
+    // Listens, as a screen reader does, for the objects that take the focus; programs that
+    // start afterwards tell them. False when the bus's registry refused the listener.
+    bool followFocus();
+    // The objects of the program that took the focus since followFocus, in order, with their
+    // name and role as they were at that moment.
+    QList<Control> focusTaken(qint64 pid);
+
 private:
     struct Ref {
         QString service;
@@ -83,11 +90,20 @@ private:
     };
     QList<Ref> children(const Ref& ref);
     QString name(const Ref& ref);
+    QString role(const Ref& ref);
     std::optional<Ref> application(qint64 pid);
     Control describe(const Ref& ref);
     void collect(const Ref& ref, int depth, QList<Control>* out);
 
+    friend class AccessibleEventListener;
+    struct Focus {
+        QString service;
+        Control control;
+    };
+
     QDBusConnection bus_;
     AccessibleEventListener* listener_ = nullptr;
     QMap<QString, qint64> processes_; // a sender on the bus -> its process
+    QList<Focus> focus_;
+    bool followingFocus_ = false; // followFocus() was called
 };

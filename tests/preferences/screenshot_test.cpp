@@ -84,6 +84,14 @@ TEST_F(PreferencesScreenshots, SoundFileDialog) {
         EXPECT_TRUE(play && play->isVisible());
         EXPECT_TRUE(label && label->text() == QStringLiteral("Preview:"));
         shot = dialog.grab().toImage().save(shotPath("preferences-soundfile.png"));
+        // Play with the keyboard focus.
+        if (play) {
+            dialog.activateWindow();
+            play->setFocus(Qt::TabFocusReason);
+            for (int i = 0; i < 20; ++i)
+                QApplication::processEvents();
+            shot = shot && dialog.grab().toImage().save(shotPath("preferences-soundfile-play.png"));
+        }
         dialog.reject();
     });
     EXPECT_EQ(GetWavFile(0, QStringLiteral("Windows audio file (*.wav)<NULL>*.wav"), dir_.path(),
