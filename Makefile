@@ -24,7 +24,7 @@ RUN_PACKAGES := build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev alsa-utils xauth \
 	poppler-utils dbus-daemon dbus-session-bus-common openbox trayer xdotool x11-utils \
 	x11-xserver-utils at-spi2-core cups cups-client cups-filters cups-ipp-utils \
-	libfribidi-bin fonts-noto-cjk weston
+	libfribidi-bin fonts-noto-cjk weston adwaita-qt6
 
 PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 

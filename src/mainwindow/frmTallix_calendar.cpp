@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "runtime/App.h"
 #include "runtime/Convert.h"
+#include "runtime/StepArrows.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -144,6 +145,7 @@ void frmTallix::createCalendarControls() {
         hsb->setRange(-1, 1);
         hsb->setValue(0);
         hsb->setFocusPolicy(Qt::NoFocus);
+        KeepStepArrows(hsb);
         connect(hsb, &QScrollBar::valueChanged, this, [this, i] { hsbCalendar_Change(i); });
         hsbCalendar[static_cast<std::size_t>(i)] = hsb;
 

@@ -2,6 +2,7 @@
 #include "dialog_fixture.h"
 
 #include "fakes/child_process.h"
+#include "fakes/dark_palette.h"
 #include "fakes/row_contrast.h"
 #include "runtime/Clock.h"
 #include "runtime/Form.h"
@@ -34,6 +35,27 @@ TEST_F(DialogTest, Screenshots) {
         const QImage shot = dialog->grab().toImage();
         EXPECT_GT(shot.width(), 400);
         EXPECT_TRUE(shot.save(dirPath + QStringLiteral("/prayer-settings-%1.png").arg(name)));
+    }
+    runtime::SetClock(nullptr);
+}
+
+// Under a dark desktop both pages keep their texts readable.
+TEST_F(DialogTest, BothPagesStayReadableInADarkPalette) {
+    runtime::SetClock(QDateTime(QDate(2026, 3, 14), QTime(12, 0)));
+    const DesktopPalette dark;
+    open();
+    dialog->resize(dialog->sizeHint());
+    dialog->show();
+    const QString dirPath = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
+    QDir().mkpath(dirPath);
+    const std::pair<int, const char*> pages[] = {{0, "location"}, {1, "method"}};
+    for (const auto& [page, name] : pages) {
+        SCOPED_TRACE(name);
+        dialog->tabMain->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->grab().toImage().save(
+            dirPath + QStringLiteral("/prayer-settings-dark-%1.png").arg(name)));
+        EXPECT_EQ(UnreadableTexts(dialog, kReadableStep), "");
     }
     runtime::SetClock(nullptr);
 }

@@ -1,4 +1,5 @@
 // Pictures of the three pages and of the sound-file dialog, for a person to look at.
+#include "fakes/dark_palette.h"
 #include "fakes/row_contrast.h"
 #include "platform/shell.h"
 #include "preferences/mGetWavFile.h"
@@ -67,6 +68,23 @@ TEST_F(PreferencesScreenshots, ThreePages) {
         settle();
         expectTextsFit(*dlg.tabMain->widget(tab));
         EXPECT_TRUE(dlg.grab().toImage().save(shotPath(names[tab])));
+    }
+}
+
+// Under a dark desktop the three pages keep their texts readable.
+TEST_F(PreferencesScreenshots, ThreePagesStayReadableInADarkPalette) {
+    const DesktopPalette dark;
+    frmPreferences& dlg = open();
+    dlg.resize(dlg.sizeHint());
+    dlg.show();
+    const char* names[] = {"preferences-dark-audio.png", "preferences-dark-other.png",
+                           "preferences-dark-reminders.png"};
+    for (int tab = 0; tab < 3; ++tab) {
+        SCOPED_TRACE(names[tab]);
+        dlg.tabMain->setCurrentIndex(tab);
+        settle();
+        EXPECT_TRUE(dlg.grab().toImage().save(shotPath(names[tab])));
+        EXPECT_EQ(UnreadableTexts(&dlg, kReadableStep), "");
     }
 }
 
