@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -32,16 +33,28 @@ std::map<QRgb, int> solidColours(const QImage& shot, const QRect& r, int side) {
     return found;
 }
 
-// The spread of lightness over a part of the picture: what a drawn arrow brings to its button.
-double lightnessSpread(const QImage& shot, const QRect& r) {
-    double lightest = 0, darkest = 100;
+// Whether part r of the picture shows an arrow: a glyph standing out from the colour most of r
+// has, whose columns run through at least three heights up to five pixels or more, as a
+// triangle's do (a scroll bar's bare handle is a bar of one height with rounded ends).
+bool showsArrow(const QImage& shot, const QRect& r) {
+    std::map<QRgb, int> count;
     for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const double l = Lightness(shot.pixelColor(x, y));
-            lightest = std::max(lightest, l);
-            darkest = std::min(darkest, l);
-        }
-    return lightest - darkest;
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++count[shot.pixel(x, y)];
+    const QRgb ground =
+        std::max_element(count.begin(), count.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+    const double l = Lightness(QColor(ground));
+    std::set<int> heights;
+    for (int x = r.left(); x <= r.right(); ++x) {
+        int inked = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            inked += std::abs(Lightness(shot.pixelColor(x, y)) - l) >= MarkStep();
+        if (inked > 0)
+            heights.insert(inked);
+    }
+    return heights.size() >= 3 && *heights.rbegin() >= 5;
 }
 
 TEST_F(Desktop, TheCalendarsMarksAndMonthArrowsShowUnderAdwaitaDark) {
@@ -129,12 +142,10 @@ TEST_F(Desktop, TheCalendarsMarksAndMonthArrowsShowUnderAdwaitaDark) {
         // An arrow in each end third of the scroll bar.
         const QRect bar = bars[k];
         const int third = bar.width() / 3;
-        EXPECT_GE(lightnessSpread(shot, QRect(bar.left(), bar.top(), third, bar.height())),
-                  MarkStep())
+        EXPECT_TRUE(showsArrow(shot, QRect(bar.left(), bar.top(), third, bar.height())))
             << "no arrow back in " << GeometryText(bar);
-        EXPECT_GE(
-            lightnessSpread(shot, QRect(bar.right() - third + 1, bar.top(), third, bar.height())),
-            MarkStep())
+        EXPECT_TRUE(
+            showsArrow(shot, QRect(bar.right() - third + 1, bar.top(), third, bar.height())))
             << "no arrow forward in " << GeometryText(bar);
     }
     // The Islamic dates and the selected day at least.

@@ -114,6 +114,20 @@ protected:
         const double y = r.TitleHeight + (GridWeek(g, d) + 1) * g.RowHeight + 4 * TwipsPerPixel;
         return pic(i).toPixels(x, y).toPoint();
     }
+    // Day d's cell in calendar i, between its grid lines, in pixels of its picture.
+    QRect cellArea(int i, int d) {
+        const runtime::CalendarGuard keep;
+        SetCalendar(static_cast<std::int16_t>(i));
+        CalendarGrid g;
+        EXPECT_TRUE(ComputeCalendarGrid(static_cast<std::int16_t>(i), pic(i), g));
+        const CalendarRecord& r = Calendars[static_cast<std::size_t>(i)];
+        const double x = GridColumn(g, d) * g.CellWidth + 2 * TwipsPerPixel;
+        const double y = r.TitleHeight + (GridWeek(g, d) + 1) * g.RowHeight + TwipsPerPixel;
+        const QPointF from = pic(i).toPixels(x, y);
+        const QPointF to = pic(i).toPixels(x + g.CellWidth - 2 * TwipsPerPixel,
+                                           y + g.RowHeight - 2 * TwipsPerPixel);
+        return QRectF(from, to).toAlignedRect();
+    }
     // The colour drawn at a point given in the picture's pixels (the kept image may hold more
     // device pixels per pixel).
     QRgb colourAt(int i, const QPoint& p) {
@@ -228,14 +242,15 @@ double apart(QRgb a, QRgb b) {
     return std::abs(Lightness(QColor(a)) - Lightness(QColor(b)));
 }
 
-// The most any pixel changes in lightness between two pictures of the same thing; -1 when
-// none changes.
-double mostChanged(const QImage& a, const QImage& b) {
+// The most any pixel within part r changes in lightness between two pictures of the same
+// thing; -1 when none changes.
+double mostChanged(const QImage& a, const QImage& b, const QRect& r) {
     double most = -1;
     if (a.size() != b.size())
         return most;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
+    const QRect part = r & a.rect();
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
             if (a.pixel(x, y) != b.pixel(x, y))
                 most = std::max(most, apart(a.pixel(x, y), b.pixel(x, y)));
     return most;
@@ -270,6 +285,7 @@ TEST_F(CalendarWindow, EveryMarkStandsOutOfItsDayInALightAndADarkPalette) {
         SCOPED_TRACE(look.name);
         QApplication::setPalette(look.palette);
         window->tabMain->setFocus();
+        QApplication::processEvents();
         runtime::SetClock(now.addMonths(1));
         show(QDate(2024, 3, 10));
         const QImage noToday = pic(0).grab().toImage();
@@ -288,8 +304,8 @@ TEST_F(CalendarWindow, EveryMarkStandsOutOfItsDayInALightAndADarkPalette) {
         const QRgb selected = at(10);
         const double event = apart(at(30), ordinary);
         const double selection = apart(selected, ordinary);
-        const double today = mostChanged(noToday, unfocused);
-        const double focus = mostChanged(unfocused, focused);
+        const double today = mostChanged(noToday, unfocused, cellArea(0, 6));
+        const double focus = mostChanged(unfocused, focused, cellArea(0, 10));
         if (std::string(look.name) == "light") {
             // The light look as it always was: the Islamic dates in the mid tone on the days'
             // colour, today's outline black.
