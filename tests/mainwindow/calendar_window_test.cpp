@@ -86,47 +86,34 @@ protected:
         QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
         QCoreApplication::sendEvent(&pic(i), &press);
     }
-    // The centre of day d's cell in calendar i, in pixels of its picture.
-    QPoint cellCentre(int i, int d) {
-        const runtime::CalendarGuard keep;
-        SetCalendar(static_cast<std::int16_t>(i));
+    // A point of day d's cell in calendar i, in pixels of its picture: (fx, fy) of a cell's
+    // width and height and (px, py) pixels from the top left of the cell's grid square.
+    QPointF cellPoint(int i, int d, double fx, double fy, int px, int py) {
         CalendarGrid g;
-        EXPECT_TRUE(ComputeCalendarGrid(static_cast<std::int16_t>(i), pic(i), g));
+        {
+            const runtime::CalendarGuard keep;
+            SetCalendar(static_cast<std::int16_t>(i));
+            EXPECT_TRUE(ComputeCalendarGrid(static_cast<std::int16_t>(i), pic(i), g));
+        }
         const CalendarRecord& r = Calendars[static_cast<std::size_t>(i)];
-        const double x = (GridColumn(g, d) + 0.5) * g.CellWidth + TwipsPerPixel;
-        const double y = r.TitleHeight + (GridWeek(g, d) + 1.5) * g.RowHeight;
-        return pic(i).toPixels(x, y).toPoint();
+        const double x = (GridColumn(g, d) + fx) * g.CellWidth + px * TwipsPerPixel;
+        const double y =
+            r.TitleHeight + (GridWeek(g, d) + 1 + fy) * g.RowHeight + py * TwipsPerPixel;
+        return pic(i).toPixels(x, y);
+    }
+    // The centre of day d's cell in calendar i.
+    QPoint cellCentre(int i, int d) { return cellPoint(i, d, 0.5, 0.5, 1, 0).toPoint(); }
+    // A point just inside the top-left corner of day d's box, clear of its number.
+    QPoint cellCorner(int i, int d) { return cellPoint(i, d, 0, 0, 5, 4).toPoint(); }
+    // Day d's cell in calendar i, between its grid lines.
+    QRect cellArea(int i, int d) {
+        return QRectF(cellPoint(i, d, 0, 0, 2, 1), cellPoint(i, d, 1, 1, 0, -1)).toAlignedRect();
     }
     void mouse(int i, QEvent::Type type, const QPoint& at) {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent e(type, QPointF(at), pic(i).mapToGlobal(QPointF(at)), button,
                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&pic(i), &e);
-    }
-    // A point just inside the top-left corner of day d's box, clear of its number.
-    QPoint cellCorner(int i, int d) {
-        const runtime::CalendarGuard keep;
-        SetCalendar(static_cast<std::int16_t>(i));
-        CalendarGrid g;
-        EXPECT_TRUE(ComputeCalendarGrid(static_cast<std::int16_t>(i), pic(i), g));
-        const CalendarRecord& r = Calendars[static_cast<std::size_t>(i)];
-        const double x = GridColumn(g, d) * g.CellWidth + 5 * TwipsPerPixel;
-        const double y = r.TitleHeight + (GridWeek(g, d) + 1) * g.RowHeight + 4 * TwipsPerPixel;
-        return pic(i).toPixels(x, y).toPoint();
-    }
-    // Day d's cell in calendar i, between its grid lines, in pixels of its picture.
-    QRect cellArea(int i, int d) {
-        const runtime::CalendarGuard keep;
-        SetCalendar(static_cast<std::int16_t>(i));
-        CalendarGrid g;
-        EXPECT_TRUE(ComputeCalendarGrid(static_cast<std::int16_t>(i), pic(i), g));
-        const CalendarRecord& r = Calendars[static_cast<std::size_t>(i)];
-        const double x = GridColumn(g, d) * g.CellWidth + 2 * TwipsPerPixel;
-        const double y = r.TitleHeight + (GridWeek(g, d) + 1) * g.RowHeight + TwipsPerPixel;
-        const QPointF from = pic(i).toPixels(x, y);
-        const QPointF to = pic(i).toPixels(x + g.CellWidth - 2 * TwipsPerPixel,
-                                           y + g.RowHeight - 2 * TwipsPerPixel);
-        return QRectF(from, to).toAlignedRect();
     }
     // The colour drawn at a point given in the picture's pixels (the kept image may hold more
     // device pixels per pixel).
@@ -135,6 +122,17 @@ protected:
         return img.pixel((QPointF(p) * img.devicePixelRatio()).toPoint()) & 0xFFFFFF;
     }
     static QRgb rgb(std::int32_t colour) { return TranslateColor(colour).rgb() & 0xFFFFFF; }
+    // The window up and active on its monthly page; gives the folder for screenshots.
+    QString showMonthly() {
+        window->Load();
+        window->tabMain->setCurrentIndex(1);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        const QString dir = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
+        QDir().mkpath(dir);
+        return dir;
+    }
     // Both records name the same day: the Gregorian one's.
     void expectTogether() {
         const Ymd g = recordDay(0);
@@ -178,13 +176,8 @@ TEST_F(CalendarWindow, ScreenshotShowsBothMonthsWithTheirIslamicDates) {
 }
 
 TEST_F(CalendarWindow, AFocusedCalendarDrawsTheFocusOnItsSelectedDay) {
-    window->Load();
-    window->tabMain->setCurrentIndex(1);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    const QString dir = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
-    QDir().mkpath(dir);
+    const QString dir = showMonthly();
+    ASSERT_TRUE(window->isActiveWindow());
     for (int i : {0, 1}) {
         SCOPED_TRACE(i);
         window->tabMain->setFocus();
@@ -272,13 +265,8 @@ TEST_F(CalendarWindow, EveryMarkStandsOutOfItsDayInALightAndADarkPalette) {
     // Shaban) an ordinary day.
     const QDateTime now(QDate(2024, 3, 6), QTime(15, 0));
     runtime::SetClock(now);
-    window->Load();
-    window->tabMain->setCurrentIndex(1);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    const QString dir = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
-    QDir().mkpath(dir);
+    const QString dir = showMonthly();
+    ASSERT_TRUE(window->isActiveWindow());
     const DesktopPalette kept(QApplication::palette()); // given back at the end
     double lightEvent = 0, lightToday = 0, lightFocus = 0;
     for (const Look& look : looks()) {

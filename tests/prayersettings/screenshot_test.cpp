@@ -19,8 +19,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
+// Both pages, in the desktop's palette and under a dark desktop, where every text stays
+// readable.
 TEST_F(DialogTest, Screenshots) {
     runtime::SetClock(QDateTime(QDate(2026, 3, 14), QTime(12, 0)));
     open();
@@ -28,34 +32,22 @@ TEST_F(DialogTest, Screenshots) {
     dialog->show();
     const QString dirPath = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
     QDir().mkpath(dirPath);
-    const std::pair<int, const char*> pages[] = {{0, "location"}, {1, "method"}};
-    for (const auto& [page, name] : pages) {
-        dialog->tabMain->setCurrentIndex(page);
-        QCoreApplication::processEvents();
-        const QImage shot = dialog->grab().toImage();
-        EXPECT_GT(shot.width(), 400);
-        EXPECT_TRUE(shot.save(dirPath + QStringLiteral("/prayer-settings-%1.png").arg(name)));
-    }
-    runtime::SetClock(nullptr);
-}
-
-// Under a dark desktop both pages keep their texts readable.
-TEST_F(DialogTest, BothPagesStayReadableInADarkPalette) {
-    runtime::SetClock(QDateTime(QDate(2026, 3, 14), QTime(12, 0)));
-    const DesktopPalette dark;
-    open();
-    dialog->resize(dialog->sizeHint());
-    dialog->show();
-    const QString dirPath = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
-    QDir().mkpath(dirPath);
-    const std::pair<int, const char*> pages[] = {{0, "location"}, {1, "method"}};
-    for (const auto& [page, name] : pages) {
-        SCOPED_TRACE(name);
-        dialog->tabMain->setCurrentIndex(page);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(dialog->grab().toImage().save(
-            dirPath + QStringLiteral("/prayer-settings-dark-%1.png").arg(name)));
-        EXPECT_EQ(UnreadableTexts(dialog, kReadableStep), "");
+    for (const bool dark : {false, true}) {
+        std::optional<DesktopPalette> palette;
+        if (dark)
+            palette.emplace();
+        const std::pair<int, const char*> pages[] = {{0, "location"}, {1, "method"}};
+        for (const auto& [page, name] : pages) {
+            SCOPED_TRACE(std::string(name) + (dark ? " dark" : ""));
+            dialog->tabMain->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            const QImage shot = dialog->grab().toImage();
+            EXPECT_GT(shot.width(), 400);
+            EXPECT_TRUE(shot.save(
+                dirPath +
+                QStringLiteral("/prayer-settings-%1%2.png").arg(dark ? "dark-" : "", name)));
+            EXPECT_EQ(UnreadableTexts(dialog, kReadableStep), "");
+        }
     }
     runtime::SetClock(nullptr);
 }

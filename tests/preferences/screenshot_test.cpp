@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <optional>
+
 namespace {
 
 QString shotPath(const char* name) {
@@ -61,30 +63,22 @@ TEST_F(PreferencesScreenshots, ThreePages) {
     frmPreferences& dlg = open();
     dlg.resize(dlg.sizeHint());
     dlg.show();
-    const char* names[] = {"preferences-audio.png", "preferences-other.png",
-                           "preferences-reminders.png"};
-    for (int tab = 0; tab < 3; ++tab) {
-        dlg.tabMain->setCurrentIndex(tab);
-        settle();
-        expectTextsFit(*dlg.tabMain->widget(tab));
-        EXPECT_TRUE(dlg.grab().toImage().save(shotPath(names[tab])));
-    }
-}
-
-// Under a dark desktop the three pages keep their texts readable.
-TEST_F(PreferencesScreenshots, ThreePagesStayReadableInADarkPalette) {
-    const DesktopPalette dark;
-    frmPreferences& dlg = open();
-    dlg.resize(dlg.sizeHint());
-    dlg.show();
-    const char* names[] = {"preferences-dark-audio.png", "preferences-dark-other.png",
-                           "preferences-dark-reminders.png"};
-    for (int tab = 0; tab < 3; ++tab) {
-        SCOPED_TRACE(names[tab]);
-        dlg.tabMain->setCurrentIndex(tab);
-        settle();
-        EXPECT_TRUE(dlg.grab().toImage().save(shotPath(names[tab])));
-        EXPECT_EQ(UnreadableTexts(&dlg, kReadableStep), "");
+    const char* names[] = {"audio", "other", "reminders"};
+    // In the desktop's palette and under a dark desktop, where every text stays readable.
+    for (const bool dark : {false, true}) {
+        std::optional<DesktopPalette> palette;
+        if (dark)
+            palette.emplace();
+        for (int tab = 0; tab < 3; ++tab) {
+            SCOPED_TRACE(std::string(names[tab]) + (dark ? " dark" : ""));
+            dlg.tabMain->setCurrentIndex(tab);
+            settle();
+            expectTextsFit(*dlg.tabMain->widget(tab));
+            const std::string file =
+                std::string("preferences-") + (dark ? "dark-" : "") + names[tab] + ".png";
+            EXPECT_TRUE(dlg.grab().toImage().save(shotPath(file.c_str())));
+            EXPECT_EQ(UnreadableTexts(&dlg, kReadableStep), "");
+        }
     }
 }
 
