@@ -11,6 +11,10 @@ double Lightness(const QColor& color);
 // the mid grey rgb(184, 184, 184) on white.
 double MarkStep();
 
+// The lightness step a glyph (a text, an icon's figure) needs from its ground to be read with
+// ease: about the 3:1 contrast the web's accessibility guidelines ask of large text and icons.
+constexpr double kGlyphStep = 40.0;
+
 // mark as it is when its lightness lies at least step from ground's; otherwise mark's hue and
 // saturation at the lightness step away from ground's, on mark's own side (lighter or darker)
 // when that side has room, else on the other; with room on neither side, the far end of the

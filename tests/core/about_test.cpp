@@ -4,6 +4,7 @@
 #include "core/mMain.h"
 #include "core/settings.h"
 #include "fakes/dark_palette.h"
+#include "runtime/Contrast.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_shell.h"
 #include "fakes/fake_sound.h"
@@ -209,7 +210,7 @@ TEST_F(About, TheAboutBoxStaysReadableInADarkPalette) {
     const QString dir = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(f->grab().toImage().save(dir + QStringLiteral("/about-dark.png")));
-    EXPECT_EQ(UnreadableTexts(f, kReadableStep), "");
+    EXPECT_EQ(UnreadableTexts(f, kGlyphStep), "");
     f->CloseSplash();
     flush();
 }

@@ -25,10 +25,6 @@ private:
     QPalette saved_;
 };
 
-// The lightness gap (CIE L*) a text needs to be read with ease: about the 3:1 contrast the web's
-// accessibility guidelines ask of large text.
-constexpr double kReadableStep = 40.0;
-
 // The visible controls under top (top included) whose text colour lies less than step apart in
 // lightness from the colour they are drawn on, one a line ("name (class): text on ground");
 // empty when there is none. Labels, buttons, group boxes, text fields, lists, and pictures with

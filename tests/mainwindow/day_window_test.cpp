@@ -3,6 +3,7 @@
 #include "core/datefmt.h"
 #include "core/settings.h"
 #include "fakes/dark_palette.h"
+#include "runtime/Contrast.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_sound.h"
 #include "fakes/fake_tray.h"
@@ -535,7 +536,7 @@ TEST_F(DayWindow, EveryPageStaysReadableInADarkPalette) {
         QApplication::processEvents();
         EXPECT_TRUE(window->grab().toImage().save(
             dir + QStringLiteral("/mainwindow-dark-tab%1.png").arg(tab)));
-        EXPECT_EQ(UnreadableTexts(window.get(), kReadableStep), "");
+        EXPECT_EQ(UnreadableTexts(window.get(), kGlyphStep), "");
     }
 }
 

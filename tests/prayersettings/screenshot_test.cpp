@@ -3,6 +3,7 @@
 
 #include "fakes/child_process.h"
 #include "fakes/dark_palette.h"
+#include "runtime/Contrast.h"
 #include "fakes/row_contrast.h"
 #include "runtime/Clock.h"
 #include "runtime/Form.h"
@@ -46,7 +47,7 @@ TEST_F(DialogTest, Screenshots) {
             EXPECT_TRUE(shot.save(
                 dirPath +
                 QStringLiteral("/prayer-settings-%1%2.png").arg(dark ? "dark-" : "", name)));
-            EXPECT_EQ(UnreadableTexts(dialog, kReadableStep), "");
+            EXPECT_EQ(UnreadableTexts(dialog, kGlyphStep), "");
         }
     }
     runtime::SetClock(nullptr);

@@ -1,5 +1,6 @@
 // Pictures of the three pages and of the sound-file dialog, for a person to look at.
 #include "fakes/dark_palette.h"
+#include "runtime/Contrast.h"
 #include "fakes/row_contrast.h"
 #include "platform/shell.h"
 #include "preferences/mGetWavFile.h"
@@ -77,7 +78,7 @@ TEST_F(PreferencesScreenshots, ThreePages) {
             const std::string file =
                 std::string("preferences-") + (dark ? "dark-" : "") + names[tab] + ".png";
             EXPECT_TRUE(dlg.grab().toImage().save(shotPath(file.c_str())));
-            EXPECT_EQ(UnreadableTexts(&dlg, kReadableStep), "");
+            EXPECT_EQ(UnreadableTexts(&dlg, kGlyphStep), "");
         }
     }
 }
