@@ -25,7 +25,7 @@ RUN_PACKAGES := build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev alsa-utils xauth sudo \
 	poppler-utils dbus-daemon dbus-session-bus-common openbox trayer xdotool x11-utils \
 	x11-xserver-utils at-spi2-core cups cups-client cups-filters cups-ipp-utils \
-	libfribidi-bin fonts-noto-cjk weston pulseaudio pulseaudio-utils libasound2-plugins
+	libfribidi-bin fonts-noto-cjk weston pulseaudio pulseaudio-utils libasound2-plugins adwaita-qt6
 
 PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 

@@ -132,10 +132,11 @@ void DrawCalendar(std::int16_t iCal, PictureBox* pic);
 // Paints the title, weekday row, today's, the event days' and the selected day's boxes, the
 // day numbers and the grid lines.
 void DrawCalendarDays(std::int16_t iCal, PictureBox* pic);
-// A filled box with an optional black outline (inset by the bevel width) and a raised or
-// sunken bevel of bevelWidth.
+// A filled box with an optional outline in outlineColor (inset by the bevel width) and a
+// raised or sunken bevel of bevelWidth.
 void Draw3DRect(PictureBox* pic, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
-                std::int32_t backColor, std::int16_t bevel, std::int32_t bevelWidth, bool outline);
+                std::int32_t backColor, std::int16_t bevel, std::int32_t bevelWidth, bool outline,
+                std::int32_t outlineColor);
 // text inside the box, aligned "left", "right" or "center" (any case); factor places it
 // vertically (0.5 centred, 0 on top). Emphasised text is bold in gColorHandsHighlight,
 // other text in gColorHands.

@@ -5,12 +5,12 @@
 #include "core/datefmt.h"
 #include "core/settings.h"
 #include "runtime/Colors.h"
+#include "runtime/Contrast.h"
 #include "runtime/Convert.h"
 #include "runtime/PictureBox.h"
 
 namespace {
 
-constexpr std::int32_t kBlack = RGB(0, 0, 0);
 constexpr std::int32_t kShadow = RGB(92, 92, 92);
 constexpr std::int32_t kLight = RGB(255, 255, 255);
 
@@ -45,8 +45,33 @@ Box cellBox(const CalendarRecord& rec, const CalendarGrid& g, std::int32_t d) {
 }
 
 void fillBox(PictureBox* pic, const Box& b, std::int32_t color, std::int16_t bevel,
-             std::int32_t bevelWidth, bool outline) {
-    Draw3DRect(pic, b.x1, b.y1, b.x2, b.y2, color, bevel, bevelWidth, outline);
+             std::int32_t bevelWidth, bool outline, std::int32_t outlineColor) {
+    Draw3DRect(pic, b.x1, b.y1, b.x2, b.y2, color, bevel, bevelWidth, outline, outlineColor);
+}
+
+// The colours a calendar is drawn in, each made to stand out from the day cells' colour so
+// that a dark palette shows every mark as plainly as the light one: the lines (black where
+// black stands out), the boxes of the Islamic dates and of the selected day, today's outline
+// and the focus frame (the far end of the grey scale from what they are drawn on).
+struct Inks {
+    std::int32_t line;
+    std::int32_t selected;
+    std::int32_t todayOutline;
+    std::int32_t focus;
+    QColor cell;
+    std::int32_t mark(std::int32_t color) const {
+        return RGBOf(StandOut(TranslateColor(color), cell, MarkStep()));
+    }
+};
+
+Inks inksOf(const CalendarRecord& rec) {
+    Inks k{};
+    k.cell = TranslateColor(rec.DaysBackColor);
+    k.line = RGBOf(StandOut(QColor(0, 0, 0), k.cell, MarkStep()));
+    k.selected = k.mark(rec.SelectedBackColor);
+    k.todayOutline = RGBOf(FarInk(TranslateColor(rec.TodayBackColor)));
+    k.focus = RGBOf(FarInk(TranslateColor(k.selected)));
+    return k;
 }
 
 } // namespace
@@ -60,14 +85,15 @@ void DrawCalendar(std::int16_t iCal, PictureBox* pic) {
     const std::int32_t u = TwipsPerPixel;
     const double w = pic->ScaleWidth();
     const double h = pic->ScaleHeight();
-    gridLine(pic, 0, 0, w, 0, kBlack);
-    gridLine(pic, 0, h - u, w, h - u, kBlack);
-    gridLine(pic, w - u, 0, w - u, h, kBlack);
-    gridLine(pic, 0, 0, 0, h, kBlack);
+    const std::int32_t line = inksOf(rec).line;
+    gridLine(pic, 0, 0, w, 0, line);
+    gridLine(pic, 0, h - u, w, h - u, line);
+    gridLine(pic, w - u, 0, w - u, h, line);
+    gridLine(pic, 0, 0, 0, h, line);
     Draw3DRect(pic, u, rec.Top + u, R(w - 2 * u), rec.Top + rec.TitleHeight - u, rec.TitleBackColor,
-               rec.TitleBevel, rec.TitleBevelWidth, rec.TitleOutlined);
+               rec.TitleBevel, rec.TitleBevelWidth, rec.TitleOutlined, line);
     Draw3DRect(pic, u, rec.Top + rec.TitleHeight, R(w - 2 * u), R(h - 2 * u), rec.DaysBackColor,
-               rec.DaysBevel, rec.DaysBevelWidth, true);
+               rec.DaysBevel, rec.DaysBevelWidth, true, line);
     DrawCalendarDays(iCal, pic);
 }
 
@@ -87,11 +113,12 @@ void DrawCalendarDays(std::int16_t iCal, PictureBox* pic) {
     const std::int32_t th = rec.TitleHeight;
     const std::int32_t rh = g.RowHeight;
     const double cw = g.CellWidth;
+    const Inks ink = inksOf(rec);
 
     Draw3DRect(pic, m + 2 * u, m + th + 2 * u, R(g.Width - m - 3 * u), R(g.Height - m - 3 * u),
-               rec.DaysBackColor, 0, 0, false);
+               rec.DaysBackColor, 0, 0, false, ink.line);
     Draw3DRect(pic, bw + 3 * u, top + bw + 3 * u, R(g.Width - bw - 3 * u), top + th - bw - 2 * u,
-               rec.TitleBackColor, 0, 0, false);
+               rec.TitleBackColor, 0, 0, false, ink.line);
 
     // The title names the month shown: for the Hijri calendar the month of the day both
     // calendars show.
@@ -119,13 +146,13 @@ void DrawCalendarDays(std::int16_t iCal, PictureBox* pic) {
     const Date today = NowDate();
     if (rec.TodayBackColor != rec.TitleBackColor && Month(today) == rec.Month &&
         Year(today) == rec.Year)
-        fillBox(pic, cellBox(rec, g, Day(today)), rec.TodayBackColor, 0, 0, true);
+        fillBox(pic, cellBox(rec, g, Day(today)), rec.TodayBackColor, 0, 0, true, ink.todayOutline);
     for (const CalendarEvent& e : rec.Events) {
         if (e.Month == rec.Month && e.Year == rec.Year)
-            fillBox(pic, cellBox(rec, g, e.Day), e.Color, 0, 0, false);
+            fillBox(pic, cellBox(rec, g, e.Day), ink.mark(e.Color), 0, 0, false, ink.line);
     }
-    fillBox(pic, cellBox(rec, g, rec.Day), rec.SelectedBackColor, rec.SelectedBevel,
-            rec.SelectedBevelWidth, false);
+    fillBox(pic, cellBox(rec, g, rec.Day), ink.selected, rec.SelectedBevel, rec.SelectedBevelWidth,
+            false, ink.line);
 
     for (std::int32_t d = 1; d <= g.Days; ++d) {
         const std::int32_t r = GridWeek(g, d) + 1;
@@ -137,30 +164,32 @@ void DrawCalendarDays(std::int16_t iCal, PictureBox* pic) {
 
     for (std::int32_t i = 1; i <= 6; ++i) {
         const double x = m + i * cw + u;
-        gridLine(pic, x, top + m + rh + th, x, g.Height - m - u, kBlack);
+        gridLine(pic, x, top + m + rh + th, x, g.Height - m - u, ink.line);
     }
     for (std::int32_t r = 1; r <= g.Rows - 1; ++r) {
         const double y = top + m + r * rh + th;
-        gridLine(pic, m + u, y, g.Width - m - u, y, kBlack);
+        gridLine(pic, m + u, y, g.Width - m - u, y, ink.line);
     }
 
     // The keyboard focus: a dotted frame inside the selected day's box.
     if (pic->hasFocus()) {
         const Box b = cellBox(rec, g, rec.Day);
         const std::int32_t in = rec.SelectedBevelWidth + u;
-        pic->FocusBox(b.x1 + in, b.y1 + in, b.x2 - in, b.y2 - in, kBlack);
+        pic->FocusBox(b.x1 + in, b.y1 + in, b.x2 - in, b.y2 - in, ink.focus);
     }
 }
 
 void Draw3DRect(PictureBox* pic, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
-                std::int32_t backColor, std::int16_t bevel, std::int32_t bevelWidth, bool outline) {
+                std::int32_t backColor, std::int16_t bevel, std::int32_t bevelWidth, bool outline,
+                std::int32_t outlineColor) {
     if (!pic)
         return;
     pic->FillColor = backColor;
     pic->FillStyle = vbFSSolid;
     pic->DrawWidth = 1;
     if (outline)
-        pic->LineBox(x1 + bevelWidth, y1 + bevelWidth, x2 - bevelWidth, y2 - bevelWidth, kBlack);
+        pic->LineBox(x1 + bevelWidth, y1 + bevelWidth, x2 - bevelWidth, y2 - bevelWidth,
+                     outlineColor);
     else
         pic->LineBox(x1, y1, x2, y2, backColor);
     if (bevel != kBevelRaised && bevel != kBevelSunken)

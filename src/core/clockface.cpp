@@ -1,5 +1,7 @@
 #include "clockface.h"
 
+#include "runtime/Colors.h"
+#include "runtime/Contrast.h"
 #include "runtime/PictureBox.h"
 
 #include <cmath>
@@ -37,4 +39,13 @@ void SetDialHands(const PictureBox& pic, LineShape& hour, LineShape& minute, Lin
     place(hour, (h + m / 60.0) * 30 - 90, 0.65);
     place(minute, m * 6 - 90, 0.85);
     place(second, s * 6 - 90, 0.9);
+}
+
+std::int32_t HandColor(std::int32_t hand, std::int32_t face) {
+    const QColor h = TranslateColor(hand);
+    const QColor f = TranslateColor(face);
+    if (!h.isValid() || !f.isValid())
+        return hand;
+    const QColor shown = StandOut(h, f, MarkStep());
+    return shown == h ? hand : RGBOf(shown);
 }

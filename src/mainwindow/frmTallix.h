@@ -522,6 +522,8 @@ protected:
 private:
     void createLifeControls();
     void createVolumeControls();
+    // The two speaker pictures in the colours of the desktop, the one of the state shown.
+    void drawSpeakers();
     void actDueEvent(std::int16_t code);
     void playReminderSound();
     void showForAnnouncement();

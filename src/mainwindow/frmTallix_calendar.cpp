@@ -10,6 +10,7 @@
 #include "runtime/App.h"
 #include "runtime/Convert.h"
 #include "runtime/ResStrings.h"
+#include "runtime/StepArrows.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -146,6 +147,7 @@ void frmTallix::createCalendarControls() {
         hsb->setRange(-1, 1);
         hsb->setValue(0);
         hsb->setFocusPolicy(Qt::NoFocus);
+        KeepStepArrows(hsb);
         connect(hsb, &QScrollBar::valueChanged, this, [this, i] { hsbCalendar_Change(i); });
         hsbCalendar[static_cast<std::size_t>(i)] = hsb;
 

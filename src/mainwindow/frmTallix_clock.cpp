@@ -41,9 +41,9 @@ void frmTallix::DrawClock() {
         return;
     picClock->Cls();
     DrawClockFace(picClock, gColorFace);
-    LH->BorderColor = gColorHands;
-    LM->BorderColor = gColorHands;
-    LS->BorderColor = gColorSeconds;
+    LH->BorderColor = HandColor(gColorHands, gColorFace);
+    LM->BorderColor = HandColor(gColorHands, gColorFace);
+    LS->BorderColor = HandColor(gColorSeconds, gColorFace);
     const QTime now = Now().time();
     SetClockHands(static_cast<std::int16_t>(now.hour()), static_cast<std::int16_t>(now.minute()),
                   static_cast<std::int16_t>(now.second()));

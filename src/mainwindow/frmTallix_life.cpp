@@ -269,6 +269,7 @@ void frmTallix::ColorsChanged() {
             p->SetBackColor(kButtonFaceColor);
             p->update();
         }
+    drawSpeakers();
     for (QWidget* w : {picNextPrayerIn[0], picNextPrayerIn[1], static_cast<QWidget*>(tabMain)})
         if (w)
             w->update();

@@ -63,7 +63,7 @@ void frmTallix::DrawQiblah(Location& loc) {
     DrawClockFace(picQiblah, gColorFace);
     const double w = picQiblah->ScaleWidth();
     const double h = picQiblah->ScaleHeight();
-    LQ->BorderColor = gColorHands;
+    LQ->BorderColor = HandColor(gColorHands, gColorFace);
     LQ->X1 = w / 2;
     LQ->Y1 = h / 2;
     const auto bearing = TallixTimeDll::getNorthQibla(loc);
@@ -90,8 +90,8 @@ void frmTallix::DrawQiblah(Location& loc) {
     const auto fillStyle = picQiblah->FillStyle;
     const auto fillColor = picQiblah->FillColor;
     picQiblah->FillStyle = vbFSSolid;
-    picQiblah->FillColor = gColorHands;
-    picQiblah->Circle(x2, y2, h / 20, gColorHands);
+    picQiblah->FillColor = HandColor(gColorHands, gColorFace);
+    picQiblah->Circle(x2, y2, h / 20, HandColor(gColorHands, gColorFace));
     picQiblah->FillStyle = fillStyle;
     picQiblah->FillColor = fillColor;
 

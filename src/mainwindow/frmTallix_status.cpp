@@ -5,9 +5,11 @@
 #include "core/mMain.h"
 #include "core/settings.h"
 #include "mVolume.h"
+#include "runtime/Contrast.h"
 #include "runtime/Mouse.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -20,8 +22,11 @@
 
 namespace {
 
-// The speaker of the volume panel, crossed out when muted.
+// The speaker of the volume panel, crossed out when muted: dark grey, or as much lighter as a
+// dark status bar needs to show it.
 StdPicture speakerPicture(bool muted) {
+    const QColor ink = StandOut(QColor(60, 60, 60),
+                                QGuiApplication::palette().color(QPalette::Window), kGlyphStep);
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -34,13 +39,13 @@ StdPicture speakerPicture(bool muted) {
     body.lineTo(5, 10);
     body.lineTo(2, 10);
     body.closeSubpath();
-    p.fillPath(body, QColor(60, 60, 60));
+    p.fillPath(body, ink);
     if (muted) {
         p.setPen(QPen(QColor(200, 0, 0), 1.8));
         p.drawLine(QPointF(10.5, 5.5), QPointF(14.5, 10.5));
         p.drawLine(QPointF(14.5, 5.5), QPointF(10.5, 10.5));
     } else {
-        p.setPen(QPen(QColor(60, 60, 60), 1.2));
+        p.setPen(QPen(ink, 1.2));
         p.drawArc(QRectF(7, 5, 5, 6), -60 * 16, 120 * 16);
         p.drawArc(QRectF(7, 3, 8, 10), -60 * 16, 120 * 16);
     }
@@ -103,11 +108,9 @@ int percentOf(LONG value, LONG maximum) {
 } // namespace
 
 void frmTallix::createVolumeControls() {
-    imgIconVolume[0] = speakerPicture(false);
-    imgIconVolume[1] = speakerPicture(true);
     picVolume = new Image(this);
     picVolume->setObjectName(QStringLiteral("picVolume"));
-    picVolume->SetPicture(imgIconVolume[0]);
+    drawSpeakers();
     picVolume->resize(16, 16);
     connect(picVolume, &Image::MouseUp, this,
             [this](int Button, int, float, float) { picVolume_MouseUp(Button); });
@@ -125,6 +128,13 @@ void frmTallix::createVolumeControls() {
     auto* keys = new VolumeKeys(this);
     picVolume->installEventFilter(keys);
     sldVolume->installEventFilter(keys);
+}
+
+void frmTallix::drawSpeakers() {
+    imgIconVolume[0] = speakerPicture(false);
+    imgIconVolume[1] = speakerPicture(true);
+    if (picVolume)
+        picVolume->SetPicture(imgIconVolume[LastMuted ? 1 : 0]);
 }
 
 void frmTallix::StartVolume() {

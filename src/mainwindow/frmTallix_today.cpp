@@ -232,9 +232,9 @@ void frmTallix::showSlot(const PrayerTime& pt, std::int16_t i) {
     if (grey)
         caption += QStringLiteral(" *");
     fraPrayer[i]->setTitle(caption);
-    LHP[i]->BorderColor = grey ? kGreyText : gColorHands;
-    LMP[i]->BorderColor = grey ? kGreyText : gColorHands;
-    LSP[i]->BorderColor = grey ? kGreyText : gColorSeconds;
+    LHP[i]->BorderColor = grey ? kGreyText : HandColor(gColorHands, gColorFace);
+    LMP[i]->BorderColor = grey ? kGreyText : HandColor(gColorHands, gColorFace);
+    LSP[i]->BorderColor = grey ? kGreyText : HandColor(gColorSeconds, gColorFace);
     setForeColor(fraPrayer[i], grey ? kGreyText : vbButtonText);
     setForeColor(lblPrayer[i], grey ? kGreyText : vbButtonText);
     ClearControlToolTip(ttMain, pic);
@@ -250,9 +250,9 @@ void frmTallix::showSlot(const PrayerTime& pt, std::int16_t i) {
 void frmTallix::HighlightPrayer(std::int16_t slot) {
     if (slot < 1 || slot > 6 || !txtPrayerTime)
         return;
-    LHP[slot]->BorderColor = gColorHandsHighlight;
-    LMP[slot]->BorderColor = gColorHandsHighlight;
-    LSP[slot]->BorderColor = gColorSecondsHighlight;
+    LHP[slot]->BorderColor = HandColor(gColorHandsHighlight, gColorFaceHighlight);
+    LMP[slot]->BorderColor = HandColor(gColorHandsHighlight, gColorFaceHighlight);
+    LSP[slot]->BorderColor = HandColor(gColorSecondsHighlight, gColorFaceHighlight);
     // The time as its label shows it, seconds included.
     const QString tail = fraPrayer[slot]->title().contains(QLatin1Char('*')) ? QStringLiteral("* ")
                                                                              : QStringLiteral("  ");

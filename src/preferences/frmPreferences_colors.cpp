@@ -98,9 +98,9 @@ void frmPreferences::tmrMain_Timer() {
         const std::size_t b = 3 * i;
         PictureBox* pic = picClock[i];
         DrawClockFace(pic, Colors[b]);
-        LMP[i]->BorderColor = Colors[b + 1];
-        LHP[i]->BorderColor = Colors[b + 1];
-        LSP[i]->BorderColor = Colors[b + 2];
+        LMP[i]->BorderColor = HandColor(Colors[b + 1], Colors[b]);
+        LHP[i]->BorderColor = HandColor(Colors[b + 1], Colors[b]);
+        LSP[i]->BorderColor = HandColor(Colors[b + 2], Colors[b]);
         // The same hands as the main window's clock.
         SetDialHands(*pic, *LHP[i], *LMP[i], *LSP[i], now.hour(), now.minute(), now.second());
         lblTime[i]->setText(Format(Now(), QStringLiteral("Long Time")));

@@ -47,7 +47,9 @@ protected:
             gDayNameInitial[static_cast<std::size_t>(d)] = QString(QChar(u'A' + d));
         gColorFace = RGB(240, 240, 240);
         gColorFaceHighlight = RGB(40, 120, 200);
-        gColorSecondsHighlight = RGB(200, 180, 60);
+        // An event colour that stands out from the face as it is (a paler one would be drawn
+        // darker).
+        gColorSecondsHighlight = RGB(200, 160, 40);
         gColorHands = RGB(0, 0, 0);
         gColorHandsHighlight = RGB(255, 255, 255);
         for (PictureBox* p : pics)

@@ -3,6 +3,8 @@
 #include "core/frmSplash.h"
 #include "core/mMain.h"
 #include "core/settings.h"
+#include "fakes/dark_palette.h"
+#include "runtime/Contrast.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_shell.h"
 #include "fakes/fake_sound.h"
@@ -15,8 +17,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -197,6 +199,19 @@ TEST_F(About, ShowAboutBoxBringsTheMainWindowBackWhereItWas) {
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(main->pos(), where);
     delete main;
+    flush();
+}
+
+// Under a dark desktop the About box keeps its texts readable.
+TEST_F(About, TheAboutBoxStaysReadableInADarkPalette) {
+    const DesktopPalette dark;
+    QPointer<frmSplash> f = open(1);
+    QApplication::processEvents();
+    const QString dir = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(f->grab().toImage().save(dir + QStringLiteral("/about-dark.png")));
+    EXPECT_EQ(UnreadableTexts(f, kGlyphStep), "");
+    f->CloseSplash();
     flush();
 }
 

@@ -3,6 +3,7 @@
 #include "calendar/mCalendar.h"
 #include "core/moon.h"
 #include "core/settings.h"
+#include "fakes/dark_palette.h"
 #include "fakes/fake_locale.h"
 #include "fakes/fake_registry.h"
 #include "mainwindow/TabListBox.h"
@@ -10,7 +11,9 @@
 #include "runtime/App.h"
 #include "runtime/Clock.h"
 #include "runtime/Colors.h"
+#include "runtime/Contrast.h"
 #include "runtime/ResStrings.h"
+#include "runtime/StepArrows.h"
 
 #include <QApplication>
 #include <QCalendar>
@@ -19,10 +22,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -80,33 +86,34 @@ protected:
         QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
         QCoreApplication::sendEvent(&pic(i), &press);
     }
-    // The centre of day d's cell in calendar i, in pixels of its picture.
-    QPoint cellCentre(int i, int d) {
-        const runtime::CalendarGuard keep;
-        SetCalendar(static_cast<std::int16_t>(i));
+    // A point of day d's cell in calendar i, in pixels of its picture: (fx, fy) of a cell's
+    // width and height and (px, py) pixels from the top left of the cell's grid square.
+    QPointF cellPoint(int i, int d, double fx, double fy, int px, int py) {
         CalendarGrid g;
-        EXPECT_TRUE(ComputeCalendarGrid(static_cast<std::int16_t>(i), pic(i), g));
+        {
+            const runtime::CalendarGuard keep;
+            SetCalendar(static_cast<std::int16_t>(i));
+            EXPECT_TRUE(ComputeCalendarGrid(static_cast<std::int16_t>(i), pic(i), g));
+        }
         const CalendarRecord& r = Calendars[static_cast<std::size_t>(i)];
-        const double x = (GridColumn(g, d) + 0.5) * g.CellWidth + TwipsPerPixel;
-        const double y = r.TitleHeight + (GridWeek(g, d) + 1.5) * g.RowHeight;
-        return pic(i).toPixels(x, y).toPoint();
+        const double x = (GridColumn(g, d) + fx) * g.CellWidth + px * TwipsPerPixel;
+        const double y =
+            r.TitleHeight + (GridWeek(g, d) + 1 + fy) * g.RowHeight + py * TwipsPerPixel;
+        return pic(i).toPixels(x, y);
+    }
+    // The centre of day d's cell in calendar i.
+    QPoint cellCentre(int i, int d) { return cellPoint(i, d, 0.5, 0.5, 1, 0).toPoint(); }
+    // A point just inside the top-left corner of day d's box, clear of its number.
+    QPoint cellCorner(int i, int d) { return cellPoint(i, d, 0, 0, 5, 4).toPoint(); }
+    // Day d's cell in calendar i, between its grid lines.
+    QRect cellArea(int i, int d) {
+        return QRectF(cellPoint(i, d, 0, 0, 2, 1), cellPoint(i, d, 1, 1, 0, -1)).toAlignedRect();
     }
     void mouse(int i, QEvent::Type type, const QPoint& at) {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent e(type, QPointF(at), pic(i).mapToGlobal(QPointF(at)), button,
                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&pic(i), &e);
-    }
-    // A point just inside the top-left corner of day d's box, clear of its number.
-    QPoint cellCorner(int i, int d) {
-        const runtime::CalendarGuard keep;
-        SetCalendar(static_cast<std::int16_t>(i));
-        CalendarGrid g;
-        EXPECT_TRUE(ComputeCalendarGrid(static_cast<std::int16_t>(i), pic(i), g));
-        const CalendarRecord& r = Calendars[static_cast<std::size_t>(i)];
-        const double x = GridColumn(g, d) * g.CellWidth + 5 * TwipsPerPixel;
-        const double y = r.TitleHeight + (GridWeek(g, d) + 1) * g.RowHeight + 4 * TwipsPerPixel;
-        return pic(i).toPixels(x, y).toPoint();
     }
     // The colour drawn at a point given in the picture's pixels (the kept image may hold more
     // device pixels per pixel).
@@ -115,6 +122,17 @@ protected:
         return img.pixel((QPointF(p) * img.devicePixelRatio()).toPoint()) & 0xFFFFFF;
     }
     static QRgb rgb(std::int32_t colour) { return TranslateColor(colour).rgb() & 0xFFFFFF; }
+    // The window up and active on its monthly page; gives the folder for screenshots.
+    QString showMonthly() {
+        window->Load();
+        window->tabMain->setCurrentIndex(1);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        const QString dir = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
+        QDir().mkpath(dir);
+        return dir;
+    }
     // Both records name the same day: the Gregorian one's.
     void expectTogether() {
         const Ymd g = recordDay(0);
@@ -158,13 +176,8 @@ TEST_F(CalendarWindow, ScreenshotShowsBothMonthsWithTheirIslamicDates) {
 }
 
 TEST_F(CalendarWindow, AFocusedCalendarDrawsTheFocusOnItsSelectedDay) {
-    window->Load();
-    window->tabMain->setCurrentIndex(1);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    const QString dir = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
-    QDir().mkpath(dir);
+    const QString dir = showMonthly();
+    ASSERT_TRUE(window->isActiveWindow());
     for (int i : {0, 1}) {
         SCOPED_TRACE(i);
         window->tabMain->setFocus();
@@ -197,6 +210,147 @@ TEST_F(CalendarWindow, AFocusedCalendarDrawsTheFocusOnItsSelectedDay) {
         QApplication::processEvents();
         EXPECT_EQ(pic(i).grab().toImage(), unfocused);
     }
+}
+
+// Palettes a desktop may bring: Qt's own light one, then dark ones (days that leave no room for
+// a darker mark, or hardly any).
+struct Look {
+    const char* name;
+    QPalette palette;
+};
+
+std::vector<Look> looks() {
+    return {
+        {"light", QApplication::palette()},
+        {"dark", DarkPalette()},
+        {"black", DarkPalette(QColor(0, 0, 0), QColor(16, 16, 16), QColor(20, 20, 20),
+                              QColor(255, 255, 255), QColor(0, 0, 110))},
+        {"grey", DarkPalette(QColor(118, 118, 118), QColor(112, 112, 112), QColor(100, 100, 100),
+                             QColor(0, 0, 0), QColor(90, 110, 140))},
+    };
+}
+
+// How far apart two drawn colours look: their difference in lightness (CIE L*).
+double apart(QRgb a, QRgb b) {
+    return std::abs(Lightness(QColor(a)) - Lightness(QColor(b)));
+}
+
+// The most any pixel within part r changes in lightness between two pictures of the same
+// thing; -1 when none changes.
+double mostChanged(const QImage& a, const QImage& b, const QRect& r) {
+    double most = -1;
+    if (a.size() != b.size())
+        return most;
+    const QRect part = r & a.rect();
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                most = std::max(most, apart(a.pixel(x, y), b.pixel(x, y)));
+    return most;
+}
+
+// The widest lightness step any mark can take from a ground: to black or to white.
+double room(QRgb ground) {
+    const double l = Lightness(QColor(ground));
+    return std::max(l, 100.0 - l);
+}
+
+// Every mark the calendars draw (the Islamic dates, the selected day, today's outline, the
+// focus frame) stands out from the day it marks in a dark palette as much as in the light one:
+// an Islamic date's box and the selected day's box at least as far in lightness from an
+// ordinary day as the light palette's Islamic date; today's outline and the focus frame as far
+// as the light palette's, or as far as the grey scale allows on that ground.
+TEST_F(CalendarWindow, EveryMarkStandsOutOfItsDayInALightAndADarkPalette) {
+    // Today the 6th, the 10th selected, the 30th (20 Ramadan) an Islamic date, the 4th (in
+    // Shaban) an ordinary day.
+    const QDateTime now(QDate(2024, 3, 6), QTime(15, 0));
+    runtime::SetClock(now);
+    const QString dir = showMonthly();
+    ASSERT_TRUE(window->isActiveWindow());
+    const DesktopPalette kept(QApplication::palette()); // given back at the end
+    double lightEvent = 0, lightToday = 0, lightFocus = 0;
+    for (const Look& look : looks()) {
+        SCOPED_TRACE(look.name);
+        QApplication::setPalette(look.palette);
+        window->tabMain->setFocus();
+        QApplication::processEvents();
+        runtime::SetClock(now.addMonths(1));
+        show(QDate(2024, 3, 10));
+        const QImage noToday = pic(0).grab().toImage();
+        runtime::SetClock(now);
+        show(QDate(2024, 3, 10));
+        QApplication::processEvents();
+        const QImage unfocused = pic(0).grab().toImage();
+        pic(0).setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(pic(0).hasFocus());
+        const QImage focused = pic(0).grab().toImage();
+        EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/calendars_%1.png").arg(look.name)));
+
+        const auto at = [&](int d) { return unfocused.pixel(cellCorner(0, d)) & 0xFFFFFF; };
+        const QRgb ordinary = at(4);
+        const QRgb selected = at(10);
+        const double event = apart(at(30), ordinary);
+        const double selection = apart(selected, ordinary);
+        const double today = mostChanged(noToday, unfocused, cellArea(0, 6));
+        const double focus = mostChanged(unfocused, focused, cellArea(0, 10));
+        if (std::string(look.name) == "light") {
+            // The light look as it always was: the Islamic dates in the mid tone on the days'
+            // colour, today's outline black.
+            EXPECT_EQ(at(30), rgb(gColorSecondsHighlight));
+            EXPECT_EQ(selected, rgb(gColorFaceHighlight));
+            lightEvent = event;
+            lightToday = today;
+            lightFocus = focus;
+            ASSERT_GT(lightEvent, 10);
+        }
+        EXPECT_GE(event, lightEvent - 1e-6);
+        EXPECT_GE(selection, lightEvent - 1e-6);
+        EXPECT_GE(today, std::min(lightToday, room(ordinary)) - 1e-6);
+        EXPECT_GE(focus, std::min(lightFocus, room(selected)) - 1e-6);
+    }
+}
+
+// The month scroll bars show both their arrows under the desktop's style, also under one that
+// draws scroll bars bare (Debian's adwaita-qt6, the GNOME look, light and dark): an arrow that
+// stands out from its button at each end.
+TEST_F(CalendarWindow, MonthScrollBarsShowTheirArrowsUnderEveryStyle) {
+    const QString dir = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
+    QDir().mkpath(dir);
+    for (const char* name : {"Fusion", "Adwaita", "Adwaita-Dark"}) {
+        SCOPED_TRACE(name);
+        QStyle* style = QStyleFactory::create(QString::fromLatin1(name));
+        ASSERT_NE(style, nullptr) << "no style " << name
+                                  << ": install the Debian package adwaita-qt6";
+        QApplication::setStyle(style); // with its own palette
+        window.reset();
+        window = std::make_unique<frmTallix>();
+        window->TranslateDateNames();
+        window->Load();
+        window->tabMain->setCurrentIndex(1);
+        window->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/calendars_%1.png").arg(name)));
+        for (QScrollBar* bar : window->hsbCalendar) {
+            ASSERT_TRUE(bar->isVisible());
+            const QImage shot = bar->grab().toImage();
+            for (const QRect& arrow : StepArrowRects(bar)) {
+                ASSERT_FALSE(arrow.isEmpty());
+                EXPECT_TRUE(bar->rect().contains(arrow));
+                double lightest = 0, darkest = 100;
+                for (int y = arrow.top(); y <= arrow.bottom(); ++y)
+                    for (int x = arrow.left(); x <= arrow.right(); ++x) {
+                        const double l = Lightness(shot.pixelColor(x, y));
+                        lightest = std::max(lightest, l);
+                        darkest = std::min(darkest, l);
+                    }
+                EXPECT_GE(lightest - darkest, MarkStep())
+                    << "no arrow in " << arrow.x() << "," << arrow.y() << " " << arrow.width()
+                    << "x" << arrow.height();
+            }
+        }
+    }
+    QApplication::setStyle(QStringLiteral("Fusion"));
 }
 
 TEST_F(CalendarWindow, KeysMoveTheCalendarWithTheFocusAndTheOtherFollows) {

@@ -1,10 +1,12 @@
 // The main window's analog clock: where its hands point, what it shows, and its click.
 #include "core/settings.h"
+#include "fakes/dark_palette.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_shell.h"
 #include "mainwindow/frmTallix.h"
 #include "runtime/Clock.h"
 #include "runtime/Colors.h"
+#include "runtime/Contrast.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +16,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -147,6 +150,44 @@ TEST_F(ClockFixture, ShownWithTheFaceInTheSettingsColours) {
     const QPointF mid = window->picClock->toPixels((double(window->LH->X1) + window->LH->X2) / 2,
                                                    (double(window->LH->Y1) + window->LH->Y2) / 2);
     EXPECT_NE(shot.pixelColor(clock.topLeft() + mid.toPoint()), face);
+}
+
+// Every hand of every dial stands out from its face in a dark palette as in the light one, at
+// least as far in lightness as the light look's second hand from its white face: the second
+// hands too, whose colour (the palette's mid tone) a dark desktop puts a shade from its faces'.
+TEST_F(ClockFixture, EveryHandStandsOutOfItsFaceInALightAndADarkPalette) {
+    runtime::SetClock(QDateTime(QDate(2024, 3, 10), QTime(13, 5, 20))); // Dhuhr under way
+    window->Load();
+    window->show();
+    const QString dir = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
+    QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        std::optional<DesktopPalette> palette;
+        if (dark)
+            palette.emplace();
+        window->RefreshPrayers();
+        QApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(
+            dir + QStringLiteral("/clock-hands-%1.png").arg(dark ? "dark" : "light")));
+        struct Dial {
+            std::string name;
+            std::vector<const LineShape*> hands;
+            std::int32_t face;
+        };
+        std::vector<Dial> dials{{"clock", {window->LH, window->LM, window->LS}, gColorFace},
+                                {"qiblah", {window->LQ}, gColorFace}};
+        for (int i = 1; i <= 6; ++i)
+            dials.push_back({"prayer " + std::to_string(i),
+                             {window->LHP[i], window->LMP[i], window->LSP[i]},
+                             i == 3 ? gColorFaceHighlight : gColorFace});
+        for (const Dial& d : dials)
+            for (const LineShape* hand : d.hands) {
+                const double apart = std::abs(Lightness(TranslateColor(hand->BorderColor)) -
+                                              Lightness(TranslateColor(d.face)));
+                EXPECT_GE(apart, MarkStep() - 1e-9) << d.name;
+            }
+    }
 }
 
 TEST_F(ClockFixture, LeftClickOpensTheDateAndTimeSettings) {

@@ -2,6 +2,8 @@
 // prayer, the Qiblah, the lists, the countdown and the tray tip, and a screenshot.
 #include "core/datefmt.h"
 #include "core/settings.h"
+#include "fakes/dark_palette.h"
+#include "runtime/Contrast.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_sound.h"
 #include "fakes/fake_tray.h"
@@ -554,6 +556,25 @@ TEST_F(DayWindow, ScreenshotOfTheDay) {
         QApplication::processEvents();
         EXPECT_TRUE(window->grab().toImage().save(
             dir + QStringLiteral("/mainwindow-day-tab%1.png").arg(tab)));
+    }
+}
+
+// Under a dark desktop every page of the window keeps its texts readable: no text in a colour
+// of its own on a background the palette gives, nor the other way round.
+TEST_F(DayWindow, EveryPageStaysReadableInADarkPalette) {
+    at(QDate(2024, 3, 10), QTime(13, 5, 20));
+    const DesktopPalette dark;
+    window->Load();
+    window->show();
+    const QString dir = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
+    QDir().mkpath(dir);
+    for (int tab : {0, 1, 2}) {
+        SCOPED_TRACE(tab);
+        window->tabMain->setCurrentIndex(tab);
+        QApplication::processEvents();
+        EXPECT_TRUE(window->grab().toImage().save(
+            dir + QStringLiteral("/mainwindow-dark-tab%1.png").arg(tab)));
+        EXPECT_EQ(UnreadableTexts(window.get(), kGlyphStep), "");
     }
 }
 

@@ -2,6 +2,7 @@
 // change it; over a real sound server, through its restart.
 #include "core/settings.h"
 #include "fakes/child_process.h"
+#include "fakes/dark_palette.h"
 #include "fakes/fake_mixer.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_shell.h"
@@ -11,14 +12,17 @@
 #include "fakes/wait_for.h"
 #include "mainwindow/frmTallix.h"
 #include "mainwindow/mVolume.h"
+#include "runtime/Contrast.h"
 #include "runtime/Mouse.h"
 #include "runtime/ToolTipWindow.h"
 
+#include <QApplication>
 #include <QSlider>
 #include <alsa/asoundlib.h>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -53,6 +57,32 @@ protected:
     FakeShell shell_;
     std::unique_ptr<frmTallix> window_;
 };
+
+// The speaker shows on the status bar in the light palette and, once the desktop turns dark,
+// in the dark one: its figure lies at least a glyph's step in lightness from the window's
+// colour, muted or not.
+TEST_F(Volume, TheSpeakerShowsInALightAndADarkPalette) {
+    start();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        std::optional<DesktopPalette> palette;
+        if (dark)
+            palette.emplace();
+        QApplication::processEvents();
+        window_->ColorsChanged();
+        const double ground = Lightness(window_->palette().color(QPalette::Window));
+        for (const StdPicture& speaker : window_->imgIconVolume) {
+            const QImage img = speaker.pixmap().toImage();
+            double most = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (img.pixelColor(x, y).alpha() == 255)
+                        most = std::max(most, std::abs(Lightness(img.pixelColor(x, y)) - ground));
+            EXPECT_GE(most, kGlyphStep);
+        }
+        EXPECT_FALSE(showsMuted());
+    }
+}
 
 TEST_F(Volume, WithoutAUsableMixerThePanelGoes) {
     const struct {

@@ -2,6 +2,8 @@
 #include "dialog_fixture.h"
 
 #include "fakes/child_process.h"
+#include "fakes/dark_palette.h"
+#include "runtime/Contrast.h"
 #include "fakes/row_contrast.h"
 #include "runtime/Clock.h"
 #include "runtime/Form.h"
@@ -18,8 +20,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
+// Both pages, in the desktop's palette and under a dark desktop, where every text stays
+// readable.
 TEST_F(DialogTest, Screenshots) {
     runtime::SetClock(QDateTime(QDate(2026, 3, 14), QTime(12, 0)));
     open();
@@ -27,13 +33,22 @@ TEST_F(DialogTest, Screenshots) {
     dialog->show();
     const QString dirPath = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
     QDir().mkpath(dirPath);
-    const std::pair<int, const char*> pages[] = {{0, "location"}, {1, "method"}};
-    for (const auto& [page, name] : pages) {
-        dialog->tabMain->setCurrentIndex(page);
-        QCoreApplication::processEvents();
-        const QImage shot = dialog->grab().toImage();
-        EXPECT_GT(shot.width(), 400);
-        EXPECT_TRUE(shot.save(dirPath + QStringLiteral("/prayer-settings-%1.png").arg(name)));
+    for (const bool dark : {false, true}) {
+        std::optional<DesktopPalette> palette;
+        if (dark)
+            palette.emplace();
+        const std::pair<int, const char*> pages[] = {{0, "location"}, {1, "method"}};
+        for (const auto& [page, name] : pages) {
+            SCOPED_TRACE(std::string(name) + (dark ? " dark" : ""));
+            dialog->tabMain->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            const QImage shot = dialog->grab().toImage();
+            EXPECT_GT(shot.width(), 400);
+            EXPECT_TRUE(shot.save(
+                dirPath +
+                QStringLiteral("/prayer-settings-%1%2.png").arg(dark ? "dark-" : "", name)));
+            EXPECT_EQ(UnreadableTexts(dialog, kGlyphStep), "");
+        }
     }
     runtime::SetClock(nullptr);
 }

@@ -2,6 +2,7 @@
 #include "core/kaaba.h"
 #include "prefs_fixture.h"
 #include "runtime/Colors.h"
+#include "runtime/Contrast.h"
 #include "runtime/ImageControl.h"
 #include "runtime/PictureBox.h"
 
@@ -114,8 +115,13 @@ TEST_F(PreferencesColors, ColourDialogOpensOnTheCurrentColour) {
                                       vbHighlight,        vbHighlightText, vbInactiveBorder};
     for (std::size_t i = 0; i < 6; ++i)
         EXPECT_EQ(dlg.Colors[i], defaults[i]) << i;
-    EXPECT_EQ(int(dlg.LSP[1]->BorderColor), vbInactiveBorder);
+    // The hands in the colours of the desktop; the second hand (its mid tone) moved as far
+    // from the highlight face as a marked day lies from an ordinary one, where it lies closer.
     EXPECT_EQ(int(dlg.LHP[1]->BorderColor), vbHighlightText);
+    const double apart = std::abs(Lightness(TranslateColor(dlg.LSP[1]->BorderColor)) -
+                                  Lightness(TranslateColor(vbHighlight)));
+    EXPECT_GE(apart, MarkStep() - 1e-9);
+    EXPECT_EQ(int(dlg.LSP[0]->BorderColor), vbInactiveBorder);
 }
 
 // The hour hand moves on between the hours, as the main window's does.

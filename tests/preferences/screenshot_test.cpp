@@ -1,4 +1,6 @@
 // Pictures of the three pages and of the sound-file dialog, for a person to look at.
+#include "fakes/dark_palette.h"
+#include "runtime/Contrast.h"
 #include "fakes/row_contrast.h"
 #include "platform/shell.h"
 #include "preferences/mGetWavFile.h"
@@ -15,6 +17,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+
+#include <optional>
 
 namespace {
 
@@ -60,13 +64,22 @@ TEST_F(PreferencesScreenshots, ThreePages) {
     frmPreferences& dlg = open();
     dlg.resize(dlg.sizeHint());
     dlg.show();
-    const char* names[] = {"preferences-audio.png", "preferences-other.png",
-                           "preferences-reminders.png"};
-    for (int tab = 0; tab < 3; ++tab) {
-        dlg.tabMain->setCurrentIndex(tab);
-        settle();
-        expectTextsFit(*dlg.tabMain->widget(tab));
-        EXPECT_TRUE(dlg.grab().toImage().save(shotPath(names[tab])));
+    const char* names[] = {"audio", "other", "reminders"};
+    // In the desktop's palette and under a dark desktop, where every text stays readable.
+    for (const bool dark : {false, true}) {
+        std::optional<DesktopPalette> palette;
+        if (dark)
+            palette.emplace();
+        for (int tab = 0; tab < 3; ++tab) {
+            SCOPED_TRACE(std::string(names[tab]) + (dark ? " dark" : ""));
+            dlg.tabMain->setCurrentIndex(tab);
+            settle();
+            expectTextsFit(*dlg.tabMain->widget(tab));
+            const std::string file =
+                std::string("preferences-") + (dark ? "dark-" : "") + names[tab] + ".png";
+            EXPECT_TRUE(dlg.grab().toImage().save(shotPath(file.c_str())));
+            EXPECT_EQ(UnreadableTexts(&dlg, kGlyphStep), "");
+        }
     }
 }
 

@@ -1,0 +1,155 @@
+// The real program on a dark desktop: Debian's adwaita-qt6 chosen with QT_STYLE_OVERRIDE, which
+// Qt on X11 takes whole, style and palette. On the screen's own pixels, every box the month
+// calendars fill to mark a day (the Islamic dates, the selected day) stands out from the
+// ordinary days, and each month scroll bar shows an arrow at both ends.
+#include "desktop_session.h"
+#include "runtime/Contrast.h"
+
+#include <QImage>
+#include <QStyleFactory>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace {
+
+// The colours that fill whole boxes of at least side x side pixels inside r, with how many
+// such boxes (overlapping, on a 2-pixel lattice) each fills.
+std::map<QRgb, int> solidColours(const QImage& shot, const QRect& r, int side) {
+    std::map<QRgb, int> found;
+    for (int y = r.top(); y + side <= r.bottom(); y += 2)
+        for (int x = r.left(); x + side <= r.right(); x += 2) {
+            const QRgb c = shot.pixel(x, y);
+            bool solid = true;
+            for (int j = 0; j < side && solid; ++j)
+                for (int i = 0; i < side && solid; ++i)
+                    solid = shot.pixel(x + i, y + j) == c;
+            if (solid)
+                ++found[c];
+        }
+    return found;
+}
+
+// Whether part r of the picture shows an arrow: a glyph standing out from the colour most of r
+// has, whose columns run through at least three heights up to five pixels or more, as a
+// triangle's do (a scroll bar's bare handle is a bar of one height with rounded ends).
+bool showsArrow(const QImage& shot, const QRect& r) {
+    std::map<QRgb, int> count;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++count[shot.pixel(x, y)];
+    const QRgb ground =
+        std::max_element(count.begin(), count.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+    const double l = Lightness(QColor(ground));
+    std::set<int> heights;
+    for (int x = r.left(); x <= r.right(); ++x) {
+        int inked = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            inked += std::abs(Lightness(shot.pixelColor(x, y)) - l) >= MarkStep();
+        if (inked > 0)
+            heights.insert(inked);
+    }
+    return heights.size() >= 3 && *heights.rbegin() >= 5;
+}
+
+TEST_F(Desktop, TheCalendarsMarksAndMonthArrowsShowUnderAdwaitaDark) {
+    ASSERT_TRUE(QStyleFactory::keys().contains(QStringLiteral("Adwaita-Dark"), Qt::CaseInsensitive))
+        << "install the Debian package adwaita-qt6";
+    auto tree = startAccessibility();
+    ASSERT_NE(tree, nullptr);
+    env.insert(QStringLiteral("QT_STYLE_OVERRIDE"), QStringLiteral("Adwaita-Dark"));
+    // 6 March 2024: the Gregorian month holds four Islamic dates (1, 17, 20 and 21 Ramadan).
+    env.insert(QStringLiteral("TALLIX_CLOCK_START"), QStringLiteral("2024-03-06T15:00:00"));
+    const Wid main = startProgram();
+    ASSERT_NE(main, 0u);
+
+    // The monthly page, clicked as a user does.
+    std::optional<QRect> monthly;
+    WaitFor(
+        [&] {
+            for (const auto& c :
+                 tree->controls(program->processId(), QStringLiteral("^Tallix Time - ")))
+                if (c.role == QStringLiteral("page tab") &&
+                    c.name.trimmed() == QStringLiteral("Monthly") && !c.onScreen.isEmpty())
+                    monthly = c.onScreen;
+            return monthly.has_value();
+        },
+        kStep);
+    ASSERT_TRUE(monthly.has_value()) << "no Monthly page tab";
+    x({QStringLiteral("xdotool"), QStringLiteral("mousemove"),
+       QString::number(monthly->center().x()), QString::number(monthly->center().y()),
+       QStringLiteral("click"), QStringLiteral("1")});
+
+    // The calendars as the accessibility tree places them: the controls that hold the month
+    // scroll bars.
+    QList<QRect> calendars, bars;
+    QList<AccessibleTree::Control> controls;
+    WaitFor(
+        [&] {
+            calendars.clear();
+            bars.clear();
+            controls = tree->controls(program->processId(), QStringLiteral("^Tallix Time - "));
+            for (qsizetype i = 0; i < controls.size(); ++i) {
+                const auto& c = controls[i];
+                if (!c.showing || c.role != QStringLiteral("scroll bar") || c.onScreen.width() > 60)
+                    continue;
+                for (qsizetype k = i - 1; k >= 0; --k)
+                    if (controls[k].onScreen.contains(c.onScreen) &&
+                        controls[k].onScreen.width() < 400) {
+                        calendars << controls[k].onScreen;
+                        bars << c.onScreen;
+                        break;
+                    }
+            }
+            return calendars.size() == 2;
+        },
+        kStep);
+    QStringList seen;
+    for (const auto& c : controls)
+        seen << c.role + u' ' + c.name + u' ' + QString::fromStdString(GeometryText(c.onScreen));
+    ASSERT_EQ(calendars.size(), 2) << seen.join(u'\n').toStdString();
+
+    screenshot(QStringLiteral("adwaita_dark_calendars"));
+    QImage shot(QStringLiteral(TALLIX_BUILD_DIR "/screenshots/adwaita_dark_calendars.png"));
+    ASSERT_FALSE(shot.isNull());
+    shot = shot.convertToFormat(QImage::Format_RGB32);
+
+    int marks = 0;
+    for (qsizetype k = 0; k < calendars.size(); ++k) {
+        SCOPED_TRACE(k);
+        // The days, below the title bar that holds the scroll bar.
+        QRect days = calendars[k];
+        days.setTop(bars[k].bottom() + 12);
+        const std::map<QRgb, int> solid = solidColours(shot, days, 5);
+        ASSERT_FALSE(solid.empty());
+        const QRgb cell =
+            std::max_element(solid.begin(), solid.end(), [](const auto& a, const auto& b) {
+                return a.second < b.second;
+            })->first;
+        for (const auto& [colour, boxes] : solid) {
+            if (colour == cell)
+                continue;
+            ++marks;
+            const double apart = std::abs(Lightness(QColor(colour)) - Lightness(QColor(cell)));
+            EXPECT_GE(apart, MarkStep()) << QColor(colour).name().toStdString() << " on "
+                                         << QColor(cell).name().toStdString();
+        }
+        // An arrow in each end third of the scroll bar.
+        const QRect bar = bars[k];
+        const int third = bar.width() / 3;
+        EXPECT_TRUE(showsArrow(shot, QRect(bar.left(), bar.top(), third, bar.height())))
+            << "no arrow back in " << GeometryText(bar);
+        EXPECT_TRUE(
+            showsArrow(shot, QRect(bar.right() - third + 1, bar.top(), third, bar.height())))
+            << "no arrow forward in " << GeometryText(bar);
+    }
+    // The Islamic dates and the selected day at least.
+    EXPECT_GE(marks, 2);
+}
+
+} // namespace
