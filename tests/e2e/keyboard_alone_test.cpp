@@ -216,9 +216,10 @@ TEST_F(KeyboardAlone, TabReachesThePreviewButtonsWhoseKeysStartAndStopTheSound) 
     key(QStringLiteral("ctrl+p"));
     const Wid preferences = waitForWindow(QStringLiteral("Preferences$"));
     ASSERT_NE(preferences, 0u) << "no Preferences";
-    // The first athan's "..." (the one of the rows whose own file is chosen), then Space.
+    // The first athan's "..." (the one of the rows whose own file is chosen, named by its
+    // tip), then Space.
     ASSERT_TRUE(WaitFor([&] { return active() == preferences; }, kStep));
-    ASSERT_TRUE(pressUntil(QStringLiteral("Tab"), QStringLiteral("..."), 40))
+    ASSERT_TRUE(pressUntil(QStringLiteral("Tab"), QStringLiteral("Select Fajr Athan"), 40))
         << "Tab never reaches the \"...\" of the Fajr athan";
     key(QStringLiteral("space"));
     const Wid soundFile = waitForWindow(QStringLiteral("Fajr"), {preferences, main});
