@@ -39,20 +39,14 @@ std::string shown(const QStringList& names) {
 
 class ScreenReader : public Desktop {
 protected:
-    void SetUp() override {
-        Desktop::SetUp();
-        if (HasFatalFailure())
-            return;
-        tree = startAccessibility();
-        ASSERT_NE(tree, nullptr);
-    }
+    ScreenReader() { withAccessibility = true; }
 
     // The window's controls once the window is on the bus with its first control.
     QList<Control> windowControls(const QString& title) {
         QList<Control> controls;
         WaitFor(
             [&] {
-                controls = tree->controls(program->processId(), title);
+                controls = accessible->controls(program->processId(), title);
                 return controls.size() > 1;
             },
             kStep);
@@ -117,7 +111,6 @@ protected:
         return all;
     }
 
-    std::unique_ptr<AccessibleTree> tree;
 };
 
 TEST_F(ScreenReader, EveryWindowIsAFrameOrADialogAndItsControlsAreNamed) {
@@ -237,7 +230,7 @@ TEST_F(ScreenReader, HearsTheIslamicDatesOfTheDayTheKeyboardSelects) {
                badr.addDays(-1).toString(Qt::ISODate) + QStringLiteral("T10:00:00"));
     // What a screen reader listens to, registered before the program starts.
     ASSERT_TRUE(
-        tree->listen({QStringLiteral("Object:PropertyChange:AccessibleName"),
+        accessible->listen({QStringLiteral("Object:PropertyChange:AccessibleName"),
                       QStringLiteral("Object:StateChanged:Focused"), QStringLiteral("Focus:")}));
     const Wid main = startProgram();
     ASSERT_NE(main, 0u);
@@ -252,7 +245,7 @@ TEST_F(ScreenReader, HearsTheIslamicDatesOfTheDayTheKeyboardSelects) {
         [&] {
             calendars.clear();
             for (const Control& c :
-                 tree->controls(program->processId(), QStringLiteral("^Tallix Time - ")))
+                 accessible->controls(program->processId(), QStringLiteral("^Tallix Time - ")))
                 if (c.showing && c.roleId == AccessibleTree::kFiller &&
                     (c.name.contains(year) || c.name.contains(QStringLiteral("1448"))))
                     calendars << c;
@@ -271,7 +264,7 @@ TEST_F(ScreenReader, HearsTheIslamicDatesOfTheDayTheKeyboardSelects) {
     ASSERT_TRUE(WaitFor(
         [&] {
             for (const Control& c :
-                 tree->controls(program->processId(), QStringLiteral("^Tallix Time - ")))
+                 accessible->controls(program->processId(), QStringLiteral("^Tallix Time - ")))
                 if (c.focused && c.path == calendars.first().path)
                     focused = c;
             return !focused.path.isEmpty();
@@ -288,7 +281,7 @@ TEST_F(ScreenReader, HearsTheIslamicDatesOfTheDayTheKeyboardSelects) {
         [&] {
             carrying = 0;
             for (const Control& c :
-                 tree->controls(program->processId(), QStringLiteral("^Tallix Time - ")))
+                 accessible->controls(program->processId(), QStringLiteral("^Tallix Time - ")))
                 if (c.roleId == AccessibleTree::kFiller && c.name.contains(event))
                     ++carrying;
             return carrying == 2;
@@ -298,18 +291,18 @@ TEST_F(ScreenReader, HearsTheIslamicDatesOfTheDayTheKeyboardSelects) {
     // And the screen reader heard it as the key moved the day: the event names the object,
     // the reader then asks it for its name.
     const auto heardIt = [&] {
-        const QList<AccessibleTree::Event> heard = tree->events();
+        const QList<AccessibleTree::Event> heard = accessible->events();
         return std::any_of(heard.begin(), heard.end(), [&](const auto& e) {
             return e.kind == QStringLiteral("PropertyChange") &&
                    e.detail == QStringLiteral("accessible-name") && e.source == focused.path &&
-                   tree->nameOf(e).contains(event);
+                   accessible->nameOf(e).contains(event);
         });
     };
     EXPECT_TRUE(WaitFor(heardIt, kStep))
         << "the screen reader does not hear the day's event; it heard: " <<
         [&] {
             QStringList lines;
-            for (const auto& e : tree->events())
+            for (const auto& e : accessible->events())
                 lines << e.kind + u' ' + e.detail + u' ' + e.value + u' ' + e.source;
             return lines.join(u'\n').toStdString();
         }()
@@ -326,7 +319,7 @@ TEST_F(ScreenReader, TheBalloonIsANamedNotification) {
     Control balloon;
     ASSERT_TRUE(WaitFor(
         [&] {
-            for (const Control& w : tree->windows(program->processId()))
+            for (const Control& w : accessible->windows(program->processId()))
                 if (w.roleId == AccessibleTree::kNotification && w.showing)
                     balloon = w;
             return !balloon.path.isEmpty();
@@ -338,7 +331,7 @@ TEST_F(ScreenReader, TheBalloonIsANamedNotification) {
     QList<Control> inside;
     WaitFor(
         [&] {
-            inside = tree->controls(program->processId(), QStringLiteral("^Tallix Time$"));
+            inside = accessible->controls(program->processId(), QStringLiteral("^Tallix Time$"));
             return !namesOf(inside, kPushButton).isEmpty();
         },
         kStep);
