@@ -21,6 +21,11 @@ namespace {
 // The property that keeps the name given here (a name the code set itself is left alone).
 constexpr char kGivenName[] = "tallixGivenAccessibleName";
 
+// Whether a caption says anything: a letter or a digit, not only "..." or blanks.
+bool hasWord(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
 // A form as a screen reader should meet it: the main window a frame, a dialog a dialog, and
 // modal while it is shown modally. Qt describes any other top-level widget as a "filler".
 class FormInterface final : public QAccessibleWidget {
@@ -55,16 +60,9 @@ public:
 
     QString text(QAccessible::Text t) const override {
         const auto* box = static_cast<const QGroupBox*>(object());
-        if (t == QAccessible::Name && box->accessibleName().isEmpty() && hasTitle(box))
+        if (t == QAccessible::Name && box->accessibleName().isEmpty() && hasWord(box->title()))
             return AccessibleText(box->title());
         return QAccessibleWidget::text(t);
-    }
-
-private:
-    static bool hasTitle(const QGroupBox* box) {
-        const QString title = box->title();
-        return std::any_of(title.begin(), title.end(),
-                           [](QChar c) { return c.isLetterOrNumber(); });
     }
 };
 
@@ -83,10 +81,6 @@ QAccessibleInterface* describeForms(const QString& className, QObject* object) {
     if (auto* box = qobject_cast<QGroupBox*>(object); box && !box->isCheckable())
         return new GroupBoxInterface(box);
     return nullptr;
-}
-
-bool hasWord(const QString& text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
 void giveName(QWidget* widget, const QString& name) {
