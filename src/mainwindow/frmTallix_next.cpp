@@ -39,8 +39,8 @@ std::optional<int> frmTallix::NextComing(std::int16_t slot, int now) const {
     int t = *PrayerSeconds[slot];
     if (t > now)
         return t;
-    // The next date's own time: after a white night its Fajr may come an hour after the shown
-    // day's Fajr a day later, and its Ishaa's night then lies between.
+    // The next date's own time: in the white nights the next date's Fajr can come an hour after
+    // the shown day's a day later, with the shown day's Ishaa between the two.
     if (const auto next = NextDaySeconds[static_cast<std::size_t>(slot)]; next && *next > now)
         return next;
     return t + (floorDiv(now - t, kDay) + 1) * kDay;
