@@ -179,6 +179,9 @@ public:
     std::array<QLabel*, 7> lblPrayer{};
     std::array<std::optional<int>, 7> PrayerSeconds{};
     std::optional<int> PreviousIshaaSeconds; // the Ishaa before the shown day's Fajr
+    // The next date's times, in seconds of the shown day (86400 on): what comes after a passed
+    // slot, which in the white nights can be far from the shown day's own a day later.
+    std::array<std::optional<int>, 7> NextDaySeconds{};
     std::array<PictureBox*, 7> picPrayer{};
     std::array<LineShape*, 7> LHP{};
     std::array<LineShape*, 7> LMP{};
@@ -192,7 +195,7 @@ public:
     // Whole seconds of a moment from the start of the shown day (wall clock).
     int SecondsIntoShownDay(const QDateTime& when) const;
     // Slot 1..6 of the next prayer: the shown time that comes first after the current second
-    // (a slot's time a day later once it has passed). -1 when no slot has a time.
+    // (once a slot's time has passed, the next date's). -1 when no slot has a time.
     std::int16_t GetNextPrayer();
     // A slot's time at its next coming after the second `now`, or at its last coming at or
     // before it (the Ishaa of the evening before the shown day, for slot 6); seconds of the

@@ -37,9 +37,13 @@ std::optional<int> frmTallix::NextComing(std::int16_t slot, int now) const {
     if (slot < 1 || slot > 6 || !PrayerSeconds[slot])
         return std::nullopt;
     int t = *PrayerSeconds[slot];
-    if (t <= now)
-        t += (floorDiv(now - t, kDay) + 1) * kDay;
-    return t;
+    if (t > now)
+        return t;
+    // The next date's own time: in the white nights the next date's Fajr can come an hour after
+    // the shown day's a day later, with the shown day's Ishaa between the two.
+    if (const auto next = NextDaySeconds[static_cast<std::size_t>(slot)]; next && *next > now)
+        return next;
+    return t + (floorDiv(now - t, kDay) + 1) * kDay;
 }
 
 std::optional<int> frmTallix::LastComing(std::int16_t slot, int now) const {

@@ -154,7 +154,11 @@ void frmTallix::ApplyPrayerAdjustments(PrayerTime (&times)[7], std::int16_t slot
             add(gMaghribMinutes + gMinuteAdjust[5]);
             break;
         case 6:
-            if (gCalcMethod == 6) {
+            if (gCalcMethod == 6 && pt.IsExtreme == 1) {
+                // Placed by the library to keep the night's order (or borrowed): it moves with
+                // Maghrib rather than 90 minutes after it, which could pass the next Fajr.
+                add(gMaghribMinutes + gMinuteAdjust[5]);
+            } else if (gCalcMethod == 6) {
                 // Umm Al-Qura: Ishaa is 90 minutes after the adjusted Maghrib.
                 if (hasTime(pt)) {
                     pt.Hour = times[5].Hour;
@@ -331,6 +335,12 @@ void frmTallix::RefreshPrayerTimes(const Date& dtDate) {
     ComputeDay(dtDate.toQDate().addDays(-1), evening);
     const auto previous = DaySeconds(evening)[6];
     PreviousIshaaSeconds = previous ? std::optional(*previous - 86400) : std::nullopt;
+    PrayerTime following[7];
+    ComputeDay(dtDate.toQDate().addDays(1), following);
+    NextDaySeconds = DaySeconds(following);
+    for (auto& s : NextDaySeconds)
+        if (s)
+            *s += 86400;
     for (std::int16_t slot = 1; slot <= 6; ++slot)
         if (fraPrayer[slot])
             showSlot(times[slot], slot);

@@ -9,15 +9,17 @@
 // morning time never before the date's midnight nor the middle of the night before (halfway
 // between two noons), an evening time never after the middle of the night that follows.
 // Across the night, a borrowed Ishaa keeps a margin before the middle of the night and before the
-// next date's own Fajr, a borrowed Fajr or Imsaak a margin after the middle of the night and after
-// the evening's own Ishaa, so that two dates computed apart still leave a gap between the night's
-// Ishaa and the next Fajr; the order with the day's own times comes first where the night is too
-// short for the margin.
+// next date's fixed Fajr, a borrowed Fajr or Imsaak a margin after the middle of the night and
+// after the evening's fixed Ishaa, so that two dates computed apart still leave a gap between the
+// night's Ishaa and the next Fajr; the order with the day's own times comes first where the night
+// is too short for the margin. A time by interval (Ishaa after Maghrib, Fajr before Shurooq) is
+// fixed where it leaves the night's other side its room, and otherwise held as a borrowed one.
 #include "nearestday.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 namespace prayerlib {
 
@@ -25,6 +27,38 @@ namespace {
 
 // What a borrowed Ishaa keeps before the middle of the night, and a borrowed Fajr after it.
 constexpr double kNightMargin = 10.0 / 1440.0;
+
+// The night between an evening's date and the next morning's, as both dates see it from their
+// own times alone (both on one time scale): its middle, and the evening's Ishaa and the
+// morning's Fajr where they stay as they are (NaN where the rule holds them).
+struct Night {
+    double middle, ishaa, fajr;
+};
+
+// An Ishaa by interval stays where it leaves the next Fajr room: the margin before an own Fajr,
+// or twice the margin before the morning's first own time where that Fajr is borrowed. A Fajr by
+// interval likewise after the evening's own Ishaa or its Maghrib. The Sun's own times stay.
+Night nightBetween(const DayEvents& evening, const DayEvents& next, const Conventions& conv,
+                   bool borrow) {
+    Night n;
+    const double noon = evening.t[Dhuhr], nextNoon = next.t[Dhuhr];
+    n.middle = !std::isfinite(noon)       ? nextNoon - 0.5
+               : !std::isfinite(nextNoon) ? noon + 0.5
+                                          : (noon + nextNoon) / 2.0;
+    const double ishaa = evening.t[Ishaa], fajr = next.t[Fajr];
+    const double dusk = std::isfinite(evening.t[Maghrib]) ? evening.t[Maghrib] : noon;
+    const double dawn = std::isfinite(next.t[Shurooq]) ? next.t[Shurooq] : nextNoon;
+    const bool apart = !(ishaa + kNightMargin > fajr); // false only when both exist and crowd
+    n.ishaa = ishaa;
+    if (conv.ishaaByInterval && std::isfinite(ishaa) &&
+        !(apart && (std::isfinite(fajr) || !borrow || ishaa + 2.0 * kNightMargin <= dawn)))
+        n.ishaa = std::numeric_limits<double>::quiet_NaN();
+    n.fajr = fajr;
+    if (conv.fajrInterval != 0 && std::isfinite(fajr) &&
+        !(apart && (std::isfinite(ishaa) || !borrow || fajr - 2.0 * kNightMargin >= dusk)))
+        n.fajr = std::numeric_limits<double>::quiet_NaN();
+    return n;
+}
 
 // The neighbour toward noon whose span an event borrows; Dhuhr borrows nothing.
 int anchorOf(int slot, const DayEvents& good) {
@@ -45,7 +79,8 @@ int anchorOf(int slot, const DayEvents& good) {
 } // namespace
 
 void borrowFromNearestGoodDay(RememberedDays& days, double jd0, double midnight, int maxDays,
-                              double t[SlotCount], bool borrowed[SlotCount]) {
+                              const Conventions& conv, bool borrow, double t[SlotCount],
+                              bool borrowed[SlotCount]) {
     const double noon = t[Dhuhr];
     if (!std::isfinite(noon))
         return;
@@ -56,7 +91,7 @@ void borrowFromNearestGoodDay(RememberedDays& days, double jd0, double midnight,
         own[s] = std::isfinite(t[s]);
         missing += own[s] ? 0 : 1;
     }
-    for (int k = 1; k <= maxDays && missing > 0; ++k) {
+    for (int k = 1; k <= (borrow ? maxDays : 0) && missing > 0; ++k) {
         for (int dir : {-1, +1}) {
             const DayEvents& other = days.at(jd0 + dir * k);
             if (!other.good())
@@ -73,19 +108,31 @@ void borrowFromNearestGoodDay(RememberedDays& days, double jd0, double midnight,
         }
     }
 
-    // The middle of the nights around the day, halfway between its noon and its neighbours'.
-    const double noonBefore = days.at(jd0 - 1).t[Dhuhr] - 1.0;
-    const double noonAfter = days.at(jd0 + 1).t[Dhuhr] + 1.0;
-    const double nightBefore = std::isfinite(noonBefore) ? (noon + noonBefore) / 2.0 : noon - 0.5;
-    const double nightAfter = std::isfinite(noonAfter) ? (noon + noonAfter) / 2.0 : noon + 0.5;
-    const double earliest = std::max(midnight, nightBefore);
-    // The night's other side as the neighbouring dates have it: the evening's Ishaa before this
-    // morning, the next morning's Fajr after this evening (NaN where it does not occur).
-    const double ishaaBefore = days.at(jd0 - 1).t[Ishaa] - 1.0;
-    const double fajrAfter = days.at(jd0 + 1).t[Fajr] + 1.0;
-    const double nightStart = std::isfinite(ishaaBefore) ? std::max(nightBefore, ishaaBefore)
-                                                         : nightBefore;
-    const double nightEnd = std::isfinite(fajrAfter) ? std::min(nightAfter, fajrAfter) : nightAfter;
+    // The nights around the day, each as both of its dates see it.
+    DayEvents today;
+    for (int s = 0; s < SlotCount; ++s)
+        today.t[s] = own[s] ? t[s] : std::numeric_limits<double>::quiet_NaN();
+    // Copies (at() keeps one answer at a time), moved onto this day's time scale.
+    DayEvents before = days.at(jd0 - 1), after = days.at(jd0 + 1);
+    for (int s = 0; s < SlotCount; ++s) {
+        before.t[s] -= 1.0;
+        after.t[s] += 1.0;
+    }
+    const Night nightBefore = nightBetween(before, today, conv, borrow);
+    const Night nightAfter = nightBetween(today, after, conv, borrow);
+    const double earliest = std::max(midnight, nightBefore.middle);
+    // The night's other side where it stays as it is: the evening's Ishaa before this morning,
+    // the next morning's Fajr after this evening.
+    const double nightStart = std::isfinite(nightBefore.ishaa)
+                                  ? std::max(nightBefore.middle, nightBefore.ishaa)
+                                  : nightBefore.middle;
+    const double nightEnd = std::isfinite(nightAfter.fajr)
+                                ? std::min(nightAfter.middle, nightAfter.fajr)
+                                : nightAfter.middle;
+    // A time by interval that the night does not let stay is held as a borrowed one.
+    bool held[SlotCount] = {};
+    held[Fajr] = own[Fajr] && conv.fajrInterval != 0 && !std::isfinite(nightBefore.fajr);
+    held[Ishaa] = own[Ishaa] && conv.ishaaByInterval && !std::isfinite(nightAfter.ishaa);
 
     // Laid from the neighbour toward noon: the morning from noon outward, then the evening.
     for (int s : {Shurooq, Fajr, Imsaak, Asr, Maghrib, Ishaa}) {
@@ -98,14 +145,14 @@ void borrowFromNearestGoodDay(RememberedDays& days, double jd0, double midnight,
     }
     // Held in the day's order, from the first time to the last.
     for (int s : {Fajr, Imsaak, Shurooq, Asr, Maghrib, Ishaa}) {
-        if (!borrowed[s])
+        if (!borrowed[s] && !held[s])
             continue;
         const bool morning = s < Dhuhr;
         double lo = earliest;
         for (int k = morning ? Fajr : Dhuhr; k < s; ++k)
             if (std::isfinite(t[k]))
                 lo = std::max(lo, t[k]);
-        double room = morning ? noon : nightAfter; // up to the own times after it
+        double room = morning ? noon : nightAfter.middle; // up to the own times after it
         for (int k = s + 1; k < SlotCount; ++k)
             if (own[k] && k != Imsaak)
                 room = std::min(room, t[k]);
@@ -120,7 +167,9 @@ void borrowFromNearestGoodDay(RememberedDays& days, double jd0, double midnight,
         }
         if (s == Ishaa && nightEnd > lo)
             hi = std::min(hi, std::max(nightEnd - kNightMargin, (nightEnd + lo) / 2.0));
+        const double was = t[s];
         t[s] = std::max(lo, std::min(t[s], hi));
+        borrowed[s] = borrowed[s] || t[s] != was;
     }
 }
 

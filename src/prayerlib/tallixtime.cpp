@@ -182,8 +182,11 @@ void computeAll(const Location& loc, const CalcMethod& conf, const PrayerDate& d
         t[s] = today.t[s];
         missing = missing || !std::isfinite(t[s]);
     }
-    if (missing && conf.ExtremeMethod != 0)
-        borrowFromNearestGoodDay(days, jd0, -obs.zoneHours / 24.0, kHalfYear, t, extreme);
+    // A time by interval may have to give way to the night's other side even on a full day.
+    const bool borrow = conf.ExtremeMethod != 0;
+    if ((missing && borrow) || conv.ishaaByInterval || conv.fajrInterval != 0)
+        borrowFromNearestGoodDay(days, jd0, -obs.zoneHours / 24.0, kHalfYear, conv, borrow, t,
+                                 extreme);
 
     for (int s = 0; s < SlotCount; ++s) {
         if (!std::isfinite(t[s])) {

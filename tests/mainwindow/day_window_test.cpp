@@ -232,12 +232,14 @@ TEST_F(DayWindow, FridayDhuhrCurrentPrayerCaptionAndReminders) {
     EXPECT_TRUE(window->txtPrayerTime->isHidden());
     EXPECT_FALSE(window->fraPrayer[2]->font().bold());
 
-    // After Ishaa the period runs to the next Fajr, across midnight.
+    // After Ishaa the period runs to the next date's Fajr, across midnight.
     at(QDate(2024, 3, 8), QTime(23, 30));
     window->RefreshPrayerTimes(Date(QDate(2024, 3, 8)));
     EXPECT_EQ(window->windowTitle(), "Tallix Time - Current Prayer is Ishaa");
+    PrayerTime next[7];
+    ASSERT_TRUE(window->ComputeDay(QDate(2024, 3, 9), next));
     EXPECT_EQ(window->ProgressBars[1]->Max(),
-              frmTallix::MinutesBetween(window->PrayerSeconds[6], window->PrayerSeconds[1]));
+              frmTallix::MinutesBetween(window->PrayerSeconds[6], frmTallix::DaySeconds(next)[1]));
     EXPECT_GT(window->ProgressBars[1]->Max(), 400);
 }
 

@@ -31,4 +31,5 @@ inline void ShowTimes(frmTallix& w, const QStringList& six, int daysFromToday = 
     w.dtShownDate = Date(Now().date().addDays(daysFromToday));
     w.PrayerSeconds = frmTallix::DaySeconds(times);
     w.PreviousIshaaSeconds.reset();
+    w.NextDaySeconds = {};
 }

@@ -272,6 +272,7 @@ TEST(prayerlibFarNorth, BorrowedTwilightKeepsTheGoodDaysSpanFromItsHorizonEvent)
         {kLat, kLon, kZone, {2026, 3, 27}, 5}, // Fajr borrowed, within the night
         {kLat, kLon, kZone, {2026, 3, 29}, 5}, // Ishaa too
         {kLat, kLon, kZone, {2026, 5, 16}, 5}, // white night: Maghrib late, Sun barely down
+        {kLat, kLon, kZone, {2026, 5, 17}, 1}, // Maghrib 12 minutes before the middle: halfway
         {kLat, kLon, kZone, {2026, 7, 27}, 4},
         {kLat, kLon, kZone, {2026, 8, 12}, 1},
         {65.0, 25.0, 3, {2025, 6, 21}, 5}, // summer time at 65 N
@@ -336,8 +337,8 @@ TEST(prayerlibFarNorth, BorrowedTwilightKeepsTheGoodDaysSpanFromItsHorizonEvent)
 // the timetable show them. Where either is borrowed the two keep the library's night margin
 // apart (ten minutes each side of the middle of the night, or from the other's own time), unless
 // the own times around them leave less than twice that from the evening's Maghrib (or own Ishaa)
-// to the next sunrise (or own Fajr); an own Ishaa (an interval after a late Maghrib, as the
-// midnight sun comes) past the next sunrise leaves no room at all.
+// to the next sunrise (or own Fajr). An Ishaa an interval after a late Maghrib, as the midnight
+// sun comes, is no exception: where it would leave the next Fajr no room it is held, starred.
 TEST(prayerlibFarNorth, EachNightsIshaaComesBeforeTheNextDatesFajr) {
     constexpr int kMargin = 600;
     struct Place {
@@ -360,7 +361,7 @@ TEST(prayerlibFarNorth, EachNightsIshaaComesBeforeTheNextDatesFajr) {
                 auto at = [&](const Date& d) {
                     return computeDay(loc, conf, {d.d, d.m, d.y}, c.method);
                 };
-                int bad = 0, borrowedNights = 0, noRoom = 0;
+                int bad = 0, borrowedNights = 0;
                 std::string first;
                 Day evening = at(shifted({2024, 1, 1}, -1));
                 for (const Date& date : yearOf(2024)) {
@@ -369,12 +370,6 @@ TEST(prayerlibFarNorth, EachNightsIshaaComesBeforeTheNextDatesFajr) {
                     const int fajr = seconds(morning.t[kFajr]) + 86400;
                     const bool borrowed = evening.t[kIshaa].IsExtreme || morning.t[kFajr].IsExtreme;
                     const int sunrise = seconds(morning.t[kShurooq]) + 86400;
-                    // An Ishaa of its own (by an interval) past the next sunrise: no room.
-                    if (!evening.t[kIshaa].IsExtreme && ishaa > sunrise) {
-                        ++noRoom;
-                        evening = morning;
-                        continue;
-                    }
                     const int slack = rounding == 0 ? 0 : 60;
                     const int roomFrom = evening.t[kIshaa].IsExtreme ? onDay(evening, kMaghrib)
                                                                      : ishaa;
@@ -391,13 +386,87 @@ TEST(prayerlibFarNorth, EachNightsIshaaComesBeforeTheNextDatesFajr) {
                     evening = morning;
                 }
                 EXPECT_EQ(bad, 0) << "first: " << first;
-                EXPECT_LT(noRoom, 10);
                 if (p.lat > 50.0) {
                     EXPECT_GT(borrowedNights, 0) << "the summer nights must borrow";
                 }
             }
         }
     }
+}
+
+// The white nights of the polar regions with Ishaa an interval after Maghrib: in the last evenings
+// before the midnight sun (and the first after it) the interval takes Ishaa past the next date's
+// sunrise, and the next Fajr, borrowed, has to come after it. Over two years at five places,
+// north and south, each night's Ishaa stays before the next date's Fajr, the margin apart unless
+// the night from Maghrib to the next sunrise is shorter than twice the margin, and a held Ishaa
+// is starred and never before its Maghrib.
+TEST(prayerlibFarNorth, AnIshaaByIntervalLeavesTheNextFajrItsPlaceInThePolarWhiteNights) {
+    constexpr int kMargin = 600;
+    struct Place {
+        const char* name;
+        double lat, lon, zone;
+    };
+    const Place places[] = {
+        {"Tromso", kLat, kLon, kZone},       {"Murmansk", 68.9585, 33.0827, 3},
+        {"Troll", -72.0114, 2.5350, 0},      {"Longyearbyen", 78.2232, 15.6267, 1},
+        {"McMurdo", -77.8463, 166.6762, 12},
+    };
+    struct Intervals {
+        const char* name;
+        int method, ishaaInterval, fajrInterval;
+    };
+    const Intervals methods[] = {
+        {"Umm al-Qura", 6, 0, 0},
+        {"custom angle and interval", 7, 90, 0},
+        {"custom intervals", 7, 75, 60},
+    };
+    int crowded = 0;
+    for (const Place& p : places) {
+        const Location loc = place(p.lat, p.lon, p.zone);
+        for (const Intervals& m : methods) {
+            SCOPED_TRACE(std::string(p.name) + " " + m.name);
+            CalcMethod conf = conventions(2, 0);
+            conf.FajrAngle = 18.5;
+            conf.IshaaInterval = m.ishaaInterval;
+            conf.FajrInterval = m.fajrInterval;
+            const int interval = m.method == 6 ? 90 * 60 : m.ishaaInterval * 60;
+            auto at = [&](const Date& d) {
+                return computeDay(loc, conf, {d.d, d.m, d.y}, m.method);
+            };
+            int bad = 0;
+            std::string first;
+            Day evening = at({2025, 12, 31});
+            for (int year : {2026, 2027}) {
+                for (const Date& date : yearOf(year)) {
+                    const Day morning = at(date);
+                    if (noTime(evening.t[kIshaa]) || noTime(morning.t[kFajr])) {
+                        evening = morning;
+                        continue;
+                    }
+                    const int maghrib = onDay(evening, kMaghrib);
+                    const int ishaa = onDay(evening, kIshaa);
+                    const int fajr = seconds(morning.t[kFajr]) + 86400;
+                    const int sunrise = seconds(morning.t[kShurooq]) + 86400;
+                    const bool heldIshaa = evening.t[kIshaa].IsExtreme &&
+                                           !noTime(evening.t[kMaghrib]) &&
+                                           !evening.t[kMaghrib].IsExtreme;
+                    // The nights the interval alone would spoil.
+                    if (!evening.t[kMaghrib].IsExtreme && maghrib + interval >= fajr)
+                        ++crowded;
+                    const bool starred = evening.t[kIshaa].IsExtreme || morning.t[kFajr].IsExtreme;
+                    const bool pinned = sunrise - maghrib < 2 * kMargin;
+                    bool ok = ishaa < fajr && (!starred || pinned || fajr - ishaa >= kMargin);
+                    ok = ok && (!heldIshaa || (ishaa >= maghrib && ishaa <= maghrib + interval));
+                    if (!ok && bad++ == 0)
+                        first = text(shifted(date, -1)) + timesOf(evening) + " / " + text(date) +
+                                timesOf(morning);
+                    evening = morning;
+                }
+            }
+            EXPECT_EQ(bad, 0) << "first: " << first;
+        }
+    }
+    EXPECT_GT(crowded, 50);
 }
 
 } // namespace

@@ -23,10 +23,14 @@
 // It is then held between the times around it: not before the times before it, not after the
 // day's own times after it; a morning time not before the date's midnight nor the middle of the
 // night before it, an evening time not after the middle of the night after it (the middle of a
-// night: halfway between the two transits). Across the night a borrowed Ishaa stays ten minutes
-// before both the middle of the night and the next date's own Fajr, a borrowed Fajr or Imsaak
-// ten minutes after both the middle of the night and the evening's own Ishaa; where the day's
-// own times around it leave less room, halfway between the two.
+// night: halfway between the two transits). Across the night a time by interval is fixed where it
+// leaves the other side room (an Ishaa ten minutes before the next date's own Fajr, or twenty
+// before its Shurooq where that Fajr is borrowed; a Fajr likewise after the evening's own Ishaa
+// or Maghrib), else held like a borrowed one, and the Sun's own times are fixed; a borrowed or
+// held Ishaa stays ten minutes before both the middle of the night and the next date's fixed
+// Fajr, a borrowed or held Fajr (or a borrowed Imsaak) ten minutes after both the middle of the
+// night and the evening's fixed Ishaa; where the day's own times around it leave less room,
+// halfway between the two.
 // Qiblah: the initial great-circle course, from 3-D unit vectors (the component of the Kaaba's
 // vector perpendicular to the place's, projected on the local north and east directions),
 // written counter-clockwise from north (west positive).
@@ -160,6 +164,23 @@ function anchorOf(s, g) {
     return { 0: 1, 1: 2, 5: g[4] !== null ? 4 : 3, 6: 5 }[s] ?? 3;
 }
 
+const MARGIN = 10 / 1440;
+
+// The night between an evening's events and the next morning's: its middle, and the evening's
+// Ishaa and the morning's Fajr where they are fixed (null where a time by interval is held).
+function nightBetween(ev, mo, conv) {
+    const ishaa = ev[6], fajr = mo[1];
+    const dusk = ev[5] !== null ? ev[5] : ev[3];
+    const dawn = mo[2] !== null ? mo[2] : mo[3];
+    const apart = ishaa === null || fajr === null || ishaa + MARGIN <= fajr;
+    const night = { middle: (ev[3] + mo[3]) / 2, ishaa, fajr };
+    if (conv.ishaaByInterval && ishaa !== null && !(apart && (fajr !== null || ishaa + 2 * MARGIN <= dawn)))
+        night.ishaa = null;
+    if (conv.fajrInterval !== 0 && fajr !== null && !(apart && (ishaa !== null || fajr - 2 * MARGIN >= dusk)))
+        night.fajr = null;
+    return night;
+}
+
 // Local seconds of the day (with the day's 0h UT as origin) for each slot, and the borrowed flags.
 function prayerTimes(y, m, d, place, conv) {
     const t0 = dayStart(y, m, d);
@@ -186,7 +207,15 @@ function prayerTimes(y, m, d, place, conv) {
             }
         }
     }
-    if (extreme.some((e) => e)) {
+    const before = dayEvents(t0.AddDays(-1), place, conv);
+    const after = dayEvents(t0.AddDays(+1), place, conv);
+    const nightBefore = nightBetween(before, ev, conv);
+    const nightAfter = nightBetween(ev, after, conv);
+    // A time by interval that the night does not let stay is held as a borrowed one.
+    const held = new Array(7).fill(false);
+    held[1] = conv.fajrInterval !== 0 && ev[1] !== null && nightBefore.fajr === null;
+    held[6] = conv.ishaaByInterval && ev[6] !== null && nightAfter.ishaa === null;
+    if (extreme.some((e) => e) || held.some((h) => h)) {
         for (const s of [2, 1, 0, 4, 5, 6]) {
             if (!extreme[s])
                 continue;
@@ -195,26 +224,22 @@ function prayerTimes(y, m, d, place, conv) {
                 a = 3;
             t[s] = t[a] + (from[s][s] - from[s][a]);
         }
-        const noonBefore = dayEvents(t0.AddDays(-1), place, conv)[3];
-        const noonAfter = dayEvents(t0.AddDays(+1), place, conv)[3];
-        const earliest = Math.max(t0.ut - place.zone / 24, (t[3] + noonBefore) / 2);
-        const nightAfter = (t[3] + noonAfter) / 2;
-        // The other side of each night: the evening's own Ishaa, the next morning's own Fajr.
-        const MARGIN = 10 / 1440;
-        const ishaaBefore = dayEvents(t0.AddDays(-1), place, conv)[6];
-        const fajrAfter = dayEvents(t0.AddDays(+1), place, conv)[1];
-        const nightStart = ishaaBefore === null ? (t[3] + noonBefore) / 2
-            : Math.max((t[3] + noonBefore) / 2, ishaaBefore);
-        const nightEnd = fajrAfter === null ? nightAfter : Math.min(nightAfter, fajrAfter);
+        const earliest = Math.max(t0.ut - place.zone / 24, nightBefore.middle);
+        // The other side of each night where it is fixed: the evening's Ishaa, the next Fajr.
+        const nightStart = nightBefore.ishaa === null ? nightBefore.middle
+            : Math.max(nightBefore.middle, nightBefore.ishaa);
+        const nightEnd = nightAfter.fajr === null ? nightAfter.middle
+            : Math.min(nightAfter.middle, nightAfter.fajr);
+        const moved = new Array(7).fill(0);
         for (const s of [1, 0, 2, 4, 5, 6]) {
-            if (!extreme[s])
+            if (!extreme[s] && !held[s])
                 continue;
             const morning = s < 3;
             let lo = earliest;
             for (let k = morning ? 1 : 3; k < s; ++k)
                 if (t[k] !== null)
                     lo = Math.max(lo, t[k]);
-            let room = morning ? t[3] : nightAfter;
+            let room = morning ? t[3] : nightAfter.middle;
             for (let k = s + 1; k < 7; ++k)
                 if (!extreme[k] && k !== 0 && t[k] !== null)
                     room = Math.min(room, t[k]);
@@ -225,8 +250,12 @@ function prayerTimes(y, m, d, place, conv) {
                 lo = Math.max(lo, Math.min(nightStart + MARGIN, (nightStart + room) / 2, hi));
             if (s === 6 && nightEnd > lo)
                 hi = Math.min(hi, Math.max(nightEnd - MARGIN, (nightEnd + lo) / 2));
+            const was = t[s];
             t[s] = Math.max(lo, Math.min(t[s], hi));
+            moved[s] = t[s] !== was ? 1 : 0;
         }
+        for (let s = 0; s < 7; ++s)
+            extreme[s] = extreme[s] || moved[s];
     }
     const zone = place.zone * 3600;
     const local = t.map((u) => (u === null ? -1 : ((((u - t0.ut) * 86400 + zone) % 86400) + 86400) % 86400));
