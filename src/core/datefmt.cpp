@@ -6,6 +6,7 @@
 #include "runtime/ResStrings.h"
 
 #include <QStringList>
+#include <algorithm>
 
 QString gTimeFormat;
 
@@ -18,6 +19,9 @@ std::array<QString, 8> gDayNameShort;
 std::array<QString, 51> gDayNameInitial;
 
 namespace {
+
+// The long date of the program's language (the string table's, English).
+const QString kProgramLongDate = QStringLiteral("dddd, MMMM d, yyyy");
 
 // Put before every character of quoted text while a locale pattern is taken apart.
 constexpr QChar kLiteralMarker = u'@';
@@ -101,11 +105,26 @@ DateNames localeDateNames(std::int16_t iCal, int month, int sundayWeekday) {
             platform::LocaleText(LOCALE_SABBREVDAYNAME1 + d)};
 }
 
+bool hasLatinLetter(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.isLetter() && c.script() == QChar::Script_Latin; });
+}
+
+// Whether the locale names this Hijri month in its own writing: where it has no names of its own
+// for the calendar, Qt gives every locale the common Latin ones ("Rajab"), which a date in
+// another script cannot take ("1448 Rajab 2, शनिबार").
+bool localeNamesHijriMonth(int month) {
+    const DateNames names = localeDateNames(vbCalHijri, month, vbSunday);
+    return !names.monthLong.isEmpty() &&
+           (hasLatinLetter(names.dayLong) || !hasLatinLetter(names.monthLong));
+}
+
 } // namespace
 
 QString FormatLongDateLocalized(std::int16_t iCal, const Date& dt) {
     const runtime::CalendarGuard keep;
-    const QString pattern = GetUserLocaleInfo(LOCALE_SLONGDATE);
+    const bool programWords = LocaleSpeaksProgramLanguage();
+    QString pattern = GetUserLocaleInfo(LOCALE_SLONGDATE);
     const bool switched = SetCalendar(iCal);
     if (!switched)
         Err.Clear(); // handled here: the long date of the current calendar follows
@@ -114,6 +133,12 @@ QString FormatLongDateLocalized(std::int16_t iCal, const Date& dt) {
         // No calendar, month or pattern to work with: the formatter's own long date.
         return Format(dt, QStringLiteral("Long Date"));
     }
+    // A Hijri date the locale cannot name is written wholly in the program's language: its
+    // names in its own pattern (no word of the locale's, such as a label of the common era,
+    // around the Hijri year).
+    const bool ownWords = programWords || (iCal == vbCalHijri && !localeNamesHijriMonth(m));
+    if (!programWords && ownWords)
+        pattern = kProgramLongDate;
 
     QString result = rebuildPattern(pattern, [&dt](QString part, bool quoted) {
         if (quoted)
@@ -127,7 +152,7 @@ QString FormatLongDateLocalized(std::int16_t iCal, const Date& dt) {
 
     const int w = Weekday(dt, vbSunday);
     DateNames names;
-    if (LocaleSpeaksProgramLanguage()) {
+    if (ownWords) {
         names.monthLong = entry(iCal == vbCalHijri ? gHijriMonthLong : gGregorianMonthLong, m);
         names.monthShort = entry(iCal == vbCalHijri ? gHijriMonthShort : gGregorianMonthShort, m);
         if (w >= 1 && w <= 7) {

@@ -36,7 +36,8 @@ bool LocaleSpeaksProgramLanguage();
 // The long date of the user's locale for dt in calendar iCal (vbCalGreg, vbCalHijri): with the
 // program's month and weekday names where the locale speaks the program's language, else with
 // the locale's own names (the forms a date puts beside its day), so the whole date is in one
-// language ("2025年3月9日日曜日", never "2025年3月9日Sunday").
+// language ("2025年3月9日日曜日", never "2025年3月9日Sunday"). A Hijri date in a locale that has
+// no Hijri month names in its own writing is the program's ("Saturday, Rajab 2, 1448").
 QString FormatLongDateLocalized(std::int16_t iCal, const Date& dt);
 
 // The user locale's time pattern as a pattern for the time formatter: its AM/PM designator is

@@ -17,6 +17,14 @@ constexpr double kPi = 3.14159265358979;
 QString degrees(double v) {
     return Format(v, QStringLiteral("0.00")) + QStringLiteral("\u00B0 ");
 }
+
+// Degrees clockwise from north of a bearing a little west of north: a turn that rounds to a
+// whole circle (360.00) is north itself, 0.00.
+QString clockwiseFromWest(double a) {
+    const double v = 360 - a;
+    return degrees(Format(v, QStringLiteral("0.00")) == Format(360.0, QStringLiteral("0.00")) ? 0.0
+                                                                                              : v);
+}
 } // namespace
 
 void frmTallix::UpdateQiblahLabel() {
@@ -29,7 +37,7 @@ void frmTallix::UpdateQiblahLabel() {
         if (q > -180 && q <= 0)
             return degrees(a) + sClockwiseNorth;
         if (q > 0 && q <= 180)
-            return degrees(360 - a) + sClockwiseNorth;
+            return clockwiseFromWest(a) + sClockwiseNorth;
         if (q > 180)
             return degrees(q) + sCounterClockwiseNorth;
         return degrees(a) + sClockwiseNorth;

@@ -4,8 +4,9 @@
 //
 // A server of service S listens on $XDG_RUNTIME_DIR/dde/S (without XDG_RUNTIME_DIR,
 // /tmp/dde-UID/S), in a folder that must be a private folder of ours (mode 0700, our own,
-// not a link). Clients speak lines of UTF-8 ending in LF; the argument of a line is everything
-// after its first space, kept as it is:
+// not a link). Clients speak lines of UTF-8 ending in LF (or CR LF: the CR is dropped); the
+// argument of a line is everything after its first space, kept as it is, and must hold more than
+// blanks:
 //
 //   CONNECT topic    -> OK | NO
 //   REQUEST item     -> DATA n LF <n bytes> LF | NODATA
@@ -15,8 +16,9 @@
 //
 // and, while an advise link is open, each DdePostAdvise pushes ADVDATA n item LF <n bytes> LF,
 // item being the item name of the data handle the callback returned. Any line before CONNECT
-// OK, and any line that is not one of the above, answers NO. A line over 4 KiB, or a client
-// that lets more than 256 KiB of our answers pile up unread, is disconnected.
+// OK, and any line that is not one of the above (an empty topic or item included), answers NO. A
+// line over 4 KiB, or a client that lets more than 256 KiB of our answers pile up unread, is
+// disconnected.
 //
 // Item names name the same item whatever the case of their letters and the blanks around them
 // (DdeItemKey). A client has one advise link per item: an ADVSTART of an item it advises on

@@ -94,7 +94,8 @@ public:
 
     HCONV connect(DWORD idInst, const QString& service, const QString& topic) override {
         const QString path = platform::DdeSocketPath(service, false);
-        if (path.isEmpty() || topic.contains(QLatin1Char('\n')))
+        if (path.isEmpty() || topic.contains(QLatin1Char('\n')) ||
+            platform::DdeItemKey(topic).isEmpty())
             return 0;
         if (const Server* local = serverAt(path)) {
             // A server of this process cannot answer on the socket while we wait here.
@@ -278,6 +279,8 @@ private:
                 return;
             }
             line.chop(1);
+            if (line.endsWith('\r'))
+                line.chop(1); // a line may end in CR LF
             if (it->second.connected)
                 it->second.quiet->stop(); // a whole line; before CONNECT only an accepted one
             handle(h, line);
@@ -298,6 +301,11 @@ private:
         const DWORD idInst = peer.idInst;
         if (verb == QLatin1String("BYE") && space < 0) {
             drop(h, true, true);
+            return;
+        }
+        // A topic or item of blanks only is none: the line lacks its argument.
+        if (space >= 0 && platform::DdeItemKey(arg).isEmpty()) {
+            send(h, "NO\n");
             return;
         }
         if (verb == QLatin1String("CONNECT") && space >= 0 && !peer.connected) {

@@ -90,6 +90,43 @@ TEST_F(DateFormatting, LongDateWithLowerCaseNames) {
     EXPECT_EQ(FormatLongDateLocalized(vbCalHijri, friday), "friday 30 ramadan 1420");
 }
 
+TEST_F(DateFormatting, AHijriDateTheLocaleCannotNameIsWhollyInTheProgramsLanguage) {
+    // Where a locale has no Hijri month names of its own, the Latin ones stand in for them; a
+    // date of another script then is the program's, pattern and names, with no word of the
+    // locale's (a label of the common era) around the Hijri year.
+    struct Case {
+        const char* language;
+        const char* pattern;
+        const char* friday;
+        const char* ramadan; // the locale's Hijri name of the month
+        const char* hijri;   // the long Hijri date of friday
+    };
+    const Case cases[] = {
+        {"ne", "yyyy MMMM d, dddd", "शुक्रबार", "Ramadan", "Friday, Ramadan 30, 1420"},
+        {"dz", "dddd, 'སྤྱི་ལོ་'yyyy MMMM 'ཚེས་'dd", "གཟའ་པ་སངས་", "Ramadan",
+         "Friday, Ramadan 30, 1420"},
+        // Names of its own, in its own writing, or a locale that writes Latin letters: its own.
+        {"hi", "dddd, d MMMM yyyy", "शुक्रवार", "रमजान", "शुक्रवार, 30 रमजान 1420"},
+        {"sw", "dddd, d MMMM yyyy", "Ijumaa", "Ramadan", "Ijumaa, 30 Ramadan 1420"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        locale.texts[LOCALE_SISO639LANGNAME] = c.language;
+        locale.texts[LOCALE_SLONGDATE] = QString::fromUtf8(c.pattern);
+        locale.setDayNames(QStringList(7, QString::fromUtf8(c.friday)));
+        locale.calendarTexts[{CAL_HIJRI, (CAL_SMONTHNAME1 + 8) | CAL_RETURN_GENITIVE_NAMES}] =
+            QString::fromUtf8(c.ramadan);
+        locale.calendarTexts[{CAL_GREGORIAN, CAL_SMONTHNAME1 | CAL_RETURN_GENITIVE_NAMES}] =
+            QStringLiteral("janvier");
+        EXPECT_EQ(FormatLongDateLocalized(vbCalHijri, friday), QString::fromUtf8(c.hijri));
+        // The Gregorian date keeps the locale's pattern and names.
+        const QString gregorian = FormatLongDateLocalized(vbCalGreg, friday);
+        EXPECT_TRUE(gregorian.contains(QString::fromUtf8(c.friday))) << gregorian.toStdString();
+        EXPECT_TRUE(gregorian.contains(QStringLiteral("janvier"))) << gregorian.toStdString();
+        EXPECT_EQ(Calendar(), vbCalGreg);
+    }
+}
+
 TEST_F(DateFormatting, LongDateRestoresTheCalendar) {
     SetCalendar(vbCalHijri);
     EXPECT_EQ(FormatLongDateLocalized(vbCalGreg, friday), "Friday, 7. January 2000");

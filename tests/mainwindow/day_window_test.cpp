@@ -3,7 +3,6 @@
 #include "core/datefmt.h"
 #include "core/settings.h"
 #include "fakes/dark_palette.h"
-#include "runtime/Contrast.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_sound.h"
 #include "fakes/fake_tray.h"
@@ -12,6 +11,7 @@
 #include "mainwindow/frmTallix.h"
 #include "platform/prayerdll.h"
 #include "runtime/Clock.h"
+#include "runtime/Contrast.h"
 #include "runtime/Interaction.h"
 #include "runtime/VBDate.h"
 
@@ -311,6 +311,9 @@ TEST_F(DayWindow, QiblahLabelInBothModesAndTheNeedle) {
         {-180, "180.00° Clockwise North", "South 0.00° East"},
         {180, "180.00° Clockwise North", "South 0.00° West"},
         {-21.42, "21.42° Clockwise North", "North 21.42° East"},
+        // Just west of north: a turn that rounds to the whole circle is north, 0.00.
+        {0.004, "0.00° Clockwise North", "North 0.00° West"},
+        {0.006, "359.99° Clockwise North", "North 0.01° West"},
         {200, "200.00° Counter-Clockwise North", "200.00° Counter-Clockwise North"},
     };
     for (const auto& c : cases) {
@@ -324,7 +327,7 @@ TEST_F(DayWindow, QiblahLabelInBothModesAndTheNeedle) {
     }
     gCoordinateSystem = 5;
     window->UpdateQiblahLabel();
-    EXPECT_EQ(window->lblQiblah->text(), QString::fromUtf8(cases[6].quadrant)); // unchanged
+    EXPECT_EQ(window->lblQiblah->text(), QString::fromUtf8(cases[8].quadrant)); // unchanged
 
     // London faces south-east: the needle turns clockwise from north by the bearing.
     gCoordinateSystem = 0;

@@ -47,7 +47,8 @@ QString scriptOf(QChar c) {
     case QChar::Script_Thai:
         return QStringLiteral("Thai");
     default:
-        return {};
+        // Every other writing system (Devanagari, Myanmar, Tibetan...) is one of its own.
+        return c.script() <= QChar::Script_Common ? QString() : QString::number(int(c.script()));
     }
 }
 
@@ -176,7 +177,9 @@ TEST_P(OneLanguage, TheLocalesOwnPatternsCarryItsOwnWords) {
 
 INSTANTIATE_TEST_SUITE_P(Locales, OneLanguage,
                          ::testing::Values("he_IL", "ja_JP", "ru_RU", "fa_IR", "ko_KR", "ar_EG",
-                                           "ar_SA", "zh_CN", "th_TH", "de_DE", "en_US"),
+                                           "ar_SA", "zh_CN", "th_TH", "de_DE", "en_US",
+                                           // No Hijri month names of their own in Qt.
+                                           "ne_NP", "my_MM", "ckb_IQ", "dz_BT"),
                          [](const auto& info) { return std::string(info.param); });
 
 } // namespace

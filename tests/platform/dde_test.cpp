@@ -160,6 +160,41 @@ TEST_F(DdeSocketTest, MalformedLinesGetNoAndTheConversationGoesOn) {
     });
 }
 
+TEST_F(DdeSocketTest, ACrBeforeTheLineEndIsDroppedAndAMissingArgumentAnswersNo) {
+    const struct {
+        const char* line;
+        Msg::Kind answer;
+    } lines[] = {
+        // Before CONNECT: a topic of blanks is none; the CR is no part of the topic.
+        {"CONNECT ", Msg::No},
+        {"CONNECT   ", Msg::No},
+        {"CONNECT \r", Msg::No},
+        {"CONNECT closed\r", Msg::No},
+        {"CONNECT TallixTime\r", Msg::Ok},
+        // Connected: nor of the item.
+        {"REQUEST A\r", Msg::Data},
+        {"REQUEST ", Msg::No},
+        {"REQUEST  \r", Msg::No},
+        {"ADVSTART ", Msg::No},
+        {"ADVSTOP ", Msg::No},
+        {"ADVSTART A\r", Msg::Ok},
+    };
+    DdeClient c;
+    WhileServing([&] {
+        ASSERT_TRUE(c.open(path));
+        for (const auto& l : lines)
+            EXPECT_EQ(c.call(l.line).kind, l.answer) << '"' << l.line << '"';
+    });
+    ASSERT_TRUE(DdePostAdvise(gInst, 0, 0));
+    WhileServing([&] {
+        const Msg push = c.next();
+        EXPECT_EQ(push.kind, Msg::AdvData);
+        EXPECT_EQ(push.item, "A") << "the push names the item without the CR";
+        EXPECT_TRUE(c.send("BYE\r"));
+        EXPECT_EQ(c.next(2000).kind, Msg::Closed);
+    });
+}
+
 TEST_F(DdeSocketTest, AnOversizedLineDisconnectsOnlyItsClient) {
     WhileServing([&] {
         DdeClient good, bad;

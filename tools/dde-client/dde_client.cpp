@@ -14,10 +14,14 @@ DdeClient::~DdeClient() {
     close();
 }
 
-std::string DdeClient::socketPath(const std::string& service) {
+std::string DdeClient::socketFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string dir = runtime && runtime[0] == '/' ? std::string(runtime) + "/dde"
-                                                         : "/tmp/dde-" + std::to_string(::getuid());
+    return runtime && runtime[0] == '/' ? std::string(runtime) + "/dde"
+                                        : "/tmp/dde-" + std::to_string(::getuid());
+}
+
+std::string DdeClient::socketPath(const std::string& service) {
+    const std::string dir = socketFolder();
     struct stat st {};
     if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
         (st.st_mode & 0077) != 0)

@@ -19,8 +19,10 @@ public:
     DdeClient(const DdeClient&) = delete;
     DdeClient& operator=(const DdeClient&) = delete;
 
-    // $XDG_RUNTIME_DIR/dde/SERVICE, or /tmp/dde-UID/SERVICE; "" when the folder is missing or
-    // not a private folder of the user's.
+    // The servers' folder: $XDG_RUNTIME_DIR/dde, or /tmp/dde-UID.
+    static std::string socketFolder();
+    // SERVICE in that folder; "" when the folder is missing or not a private folder of the
+    // user's.
     static std::string socketPath(const std::string& service);
 
     // Connects to the socket; false (and the reason in error) when it cannot.

@@ -21,9 +21,15 @@ int main(int argc, char** argv) {
         return usage();
     DdeClient client;
     std::string error;
-    if (!client.open(DdeClient::socketPath(options.service), &error)) {
-        std::fprintf(stderr, "tallix-dde-client: no server for %s (%s)\n", options.service.c_str(),
-                     error.c_str());
+    const std::string path = DdeClient::socketPath(options.service);
+    if (!client.open(path, &error)) {
+        if (path.empty())
+            error = "no usable socket folder " + DdeClient::socketFolder();
+        std::fprintf(stderr,
+                     "tallix-dde-client: no server for %s (%s)\n"
+                     "tallix-dde-client: run Tallix Time with its data server on (Options > "
+                     "Preferences... > Other Settings > Activate DDE Server, then OK)\n",
+                     options.service.c_str(), error.c_str());
         return 2;
     }
     if (client.call("CONNECT " + options.topic).kind != DdeClient::Message::Ok) {
@@ -38,7 +44,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tallix-dde-client: no advise loop for %s\n", item.c_str());
             return 1;
         }
-        for (long n = 0; options.count < 0 || n < options.count;) {
+        // The value now, then each push (they come at the advise rate, up to a minute apart).
+        long n = 0;
+        if (const auto now = client.call("REQUEST " + item); now.kind == DdeClient::Message::Data) {
+            std::printf("%s\n", now.text().c_str());
+            std::fflush(stdout);
+            ++n;
+        }
+        while (options.count < 0 || n < options.count) {
             const auto push = client.next(120000);
             if (push.kind == DdeClient::Message::AdvData) {
                 std::printf("%s\n", push.text().c_str());
