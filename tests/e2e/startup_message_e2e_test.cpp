@@ -83,7 +83,7 @@ TEST_P(EachStartupMessage, WaitsWhileTheClockTheAthanAndTheDataServerGoOn) {
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tallix.alerts.info=true"));
     startTheProgram();
 
-    // The message, and the window beside it.
+    // The message, unanswered.
     Wid box = 0;
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -93,24 +93,22 @@ TEST_P(EachStartupMessage, WaitsWhileTheClockTheAthanAndTheDataServerGoOn) {
         kStep * 2))
         << startReport();
     ASSERT_NE(box, 0u) << startReport();
-    const Wid main = waitForWindow(QStringLiteral("^Tallix Time - .*Prayer is"));
-    ASSERT_NE(main, 0u) << "no main window while the message waits\n" << startReport();
-    EXPECT_EQ(message(main), box);
-
-    // Another start hands over to this copy and ends, the message still waiting.
-    QProcess& second = start(QStringLiteral(TALLIX_EXE), {});
-    EXPECT_TRUE(second.waitForFinished(kStep * 2)) << "the second start waits";
-    EXPECT_EQ(second.exitCode(), 0);
-
     if (!c.socketTaken) {
         EXPECT_EQ(ask(QStringLiteral("NextPrayerName")), QStringLiteral("DHUHR"))
             << "the data server does not answer while the message waits";
     }
-
-    // Dhuhr's athan, the message unanswered.
+    // Dhuhr's athan, the message still waiting.
     EXPECT_TRUE(WaitFor([&] { return dhuhrSounded(); }, (kBeforeDhuhr + 90) * 1000))
         << startReport();
     EXPECT_TRUE(viewable(box)) << "the message went without an answer";
+
+    // The window beside it; another start hands over to this copy and ends.
+    const Wid main = waitForWindow(QStringLiteral("^Tallix Time - .*Prayer is"));
+    ASSERT_NE(main, 0u) << "no main window while the message waits\n" << startReport();
+    EXPECT_EQ(message(main), box);
+    QProcess& second = start(QStringLiteral(TALLIX_EXE), {});
+    EXPECT_TRUE(second.waitForFinished(kStep * 2)) << "the second start waits";
+    EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(message(main), box);
     screenshot(QStringLiteral("startup-message-") + QString::fromLatin1(c.name));
 
