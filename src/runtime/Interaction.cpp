@@ -52,7 +52,8 @@ void HoldMessages(bool hold) {
     // Shown from the running event loop: each box's own loop runs the clock, the athan and
     // the data server while it waits, and the next box opens when this one is answered.
     QTimer::singleShot(0, [] {
-        while (!gHolding && !gHeld.isEmpty()) {
+        // A program ending meanwhile (its last form unloaded) tells the rest no more.
+        while (!gHolding && !gHeld.isEmpty() && !Forms().isEmpty()) {
             const HeldMessage m = gHeld.takeFirst();
             MsgBox(m.prompt, m.buttons, m.title);
         }

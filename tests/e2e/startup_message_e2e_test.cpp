@@ -140,4 +140,47 @@ INSTANTIATE_TEST_SUITE_P(Messages, EachStartupMessage,
                                            Case{"data_server_socket_taken", {}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Two messages of the start come one after the other, each once the one before is answered;
+// a log-out while the first waits ends the program, the second untold.
+TEST_F(StartupMessage, TwoComeInTurnAndALogOutEndsThem) {
+    const QString dde = dir.filePath(QStringLiteral("run/dde"));
+    ASSERT_TRUE(QDir().mkpath(dde));
+    QFile::setPermissions(dde,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QLocalServer squatter;
+    ASSERT_TRUE(squatter.listen(dde + QStringLiteral("/TallixTime")));
+    ASSERT_TRUE(seed({{QStringLiteral("ActivateDDEServer"), "1"},
+                      {QStringLiteral("AudioType6"), "0"},
+                      {QStringLiteral("Rounding"), "9"}}));
+    for (const bool answer : {true, false}) {
+        SCOPED_TRACE(answer ? "answered" : "logged out");
+        // The value set back is stored again for the second start.
+        ASSERT_TRUE(seed({{QStringLiteral("Rounding"), "9"}}));
+        const Wid main = startProgram();
+        ASSERT_NE(main, 0u);
+        Wid first = 0;
+        ASSERT_TRUE(WaitFor([&] { return (first = message(main)) != 0; }, kStep * 2))
+            << startReport();
+        if (answer) {
+            activate(first);
+            key(QStringLiteral("Return"));
+            Wid second = 0;
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    second = message(main);
+                    return second != 0 && second != first;
+                },
+                kStep))
+                << "the second message did not come";
+            EXPECT_EQ(newWindows(QStringLiteral("^Tallix Time$"), {main}).size(), 1);
+            activate(second);
+            key(QStringLiteral("Return"));
+            EXPECT_TRUE(WaitFor([&] { return message(main) == 0; }, kStep)) << startReport();
+        }
+        program->terminate();
+        EXPECT_TRUE(program->waitForFinished(kStep)) << startReport();
+        EXPECT_EQ(program->exitCode(), 0);
+    }
+}
+
 } // namespace
