@@ -136,6 +136,10 @@ int Main() {
     }
     // Other starts are answered once the main window is up, not while it is being made.
     platform::HoldHandoverRequests(true);
+    // What the start has to tell (settings set back, a data server that cannot start) waits
+    // for the window: with no one there to answer, the clock, the athan and the data server
+    // must not wait for it.
+    runtime::HoldMessages(true);
     // A window left where a screen went (or brought forward there) comes onto a screen.
     runtime::KeepWindowsOnWorkAreas();
 
@@ -164,6 +168,7 @@ int Main() {
     DoEvents();
     mainWindow->Show();
     platform::HoldHandoverRequests(false);
+    runtime::HoldMessages(false);
     SetBusy(false);
     gStarting = false;
     return QApplication::exec();

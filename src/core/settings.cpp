@@ -8,6 +8,7 @@
 #include "runtime/Convert.h"
 #include "runtime/ErrObject.h"
 #include "runtime/Interaction.h"
+#include "setting_captions.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -357,11 +358,16 @@ struct LoadingGuard {
 
 // The first few of a list of settings, and how many more there are, so that a message box
 // stays the size of a screen however many lines of a file were lost.
+// Each is named as its dialog shows it, one a line: the names hold commas of their own.
 QString shortList(const QStringList& names, qsizetype total) {
     constexpr qsizetype kShown = 5;
-    const QString shown = names.mid(0, kShown).join(QStringLiteral(", "));
+    QStringList shown;
+    for (const QString& name : names.mid(0, kShown))
+        shown << SettingCaption(name);
     const qsizetype more = total - std::min(kShown, names.size());
-    return more > 0 ? QStringLiteral("%1 and %2 more").arg(shown, QString::number(more)) : shown;
+    return more > 0
+               ? QStringLiteral("%1\nand %2 more").arg(shown.join(u'\n'), QString::number(more))
+               : shown.join(u'\n');
 }
 
 // Tells the user which values a load set back to their defaults (every time), and what the

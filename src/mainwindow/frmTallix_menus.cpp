@@ -8,6 +8,7 @@
 #include "core/kaaba.h"
 #include "core/mAPI.h"
 #include "core/mMain.h"
+#include "core/setting_captions.h"
 #include "core/settings.h"
 #include "platform/sound.h"
 #include "platform/sysparams.h"
@@ -211,7 +212,7 @@ void frmTallix::ReportUnsavedSetting(const QString& name) {
     MsgBox(QStringLiteral("The setting \"%1\" could not be saved to the settings file. The "
                           "change holds until Tallix Time ends.\r\n\r\nCheck that the settings "
                           "folder can be written to, then choose the command again.")
-               .arg(name),
+               .arg(SettingCaption(name)),
            vbExclamation, App.Title);
 }
 

@@ -15,6 +15,14 @@
 namespace {
 runtime::MsgBoxAnswerer gAnswerer;
 
+struct HeldMessage {
+    QString prompt;
+    int buttons;
+    QString title;
+};
+bool gHolding = false;
+QList<HeldMessage> gHeld;
+
 bool shown(const QWidget* w) {
     return w && w->isVisible() && !w->isMinimized();
 }
@@ -36,10 +44,29 @@ namespace runtime {
 void SetMsgBoxAnswerer(MsgBoxAnswerer answerer) {
     gAnswerer = std::move(answerer);
 }
+
+void HoldMessages(bool hold) {
+    gHolding = hold;
+    if (hold || gHeld.isEmpty())
+        return;
+    // Shown from the running event loop: each box's own loop runs the clock, the athan and
+    // the data server while it waits, and the next box opens when this one is answered.
+    QTimer::singleShot(0, [] {
+        // A program ending meanwhile (its last form unloaded) tells the rest no more.
+        while (!gHolding && !gHeld.isEmpty() && !Forms().isEmpty()) {
+            const HeldMessage m = gHeld.takeFirst();
+            MsgBox(m.prompt, m.buttons, m.title);
+        }
+    });
+}
 } // namespace runtime
 
 int MsgBox(const QString& prompt, int buttons, const QString& title) {
     const QString caption = title.isEmpty() ? App.Title : title;
+    if (gHolding && (buttons & 0x7) == vbOKOnly) {
+        gHeld.append({prompt, buttons, caption});
+        return vbOK;
+    }
     if (gAnswerer)
         return gAnswerer(prompt, buttons, caption);
     // Owned by the window that asks, the box stays above it; above windows kept on top, it is

@@ -31,4 +31,10 @@ namespace runtime {
 // button. nullptr brings back the real dialog.
 using MsgBoxAnswerer = std::function<int(const QString&, int, const QString&)>;
 void SetMsgBoxAnswerer(MsgBoxAnswerer answerer);
+
+// While the start is under way (hold true), a message with only an OK button is kept and
+// answers OK at once, so that nothing the start tells waits before the clock, the athan and
+// the data server run. Releasing the hold shows those kept, one after another in the order
+// they were told, once the event loop runs. A question is shown at once: its answer is needed.
+void HoldMessages(bool hold);
 } // namespace runtime

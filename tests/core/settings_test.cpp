@@ -1,6 +1,7 @@
 // Loading, repairing and resetting the settings.
 #include "core/mAPI.h"
 #include "core/mMain.h"
+#include "core/setting_captions.h"
 #include "core/settings.h"
 #include "fakes/child_process.h"
 #include "fakes/fake_registry.h"
@@ -213,11 +214,12 @@ TEST_F(Settings, APlaceKeepsEveryPartThatIsValid) {
         const QString def = SettingDefaultText(lost);
         EXPECT_EQ(stored(lost), def.isEmpty() ? QStringLiteral(" ") : def) << c.lost;
         ASSERT_EQ(shown.size(), 1) << c.lost;
-        EXPECT_TRUE(shown[0].contains(lost)) << qPrintable(shown[0]);
+        EXPECT_TRUE(shown[0].contains(SettingCaption(lost))) << qPrintable(shown[0]);
         EXPECT_TRUE(shown[0].contains(QStringLiteral("place"))) << qPrintable(shown[0]);
         for (const char* kept : {"Latitude", "Longitude", "TimeZone", "Rounding"})
             if (lost != QLatin1String(kept)) {
-                EXPECT_FALSE(shown[0].contains(QLatin1String(kept))) << qPrintable(shown[0]);
+                EXPECT_FALSE(shown[0].contains(SettingCaption(QLatin1String(kept))))
+                    << qPrintable(shown[0]);
             }
     }
 }
@@ -294,14 +296,36 @@ TEST_F(Settings, AValueThatCannotBeUsedCostsThatValueOnlyAndIsNamedEachTime) {
             const QString def = SettingDefaultText(name);
             EXPECT_EQ(stored(name), def.isEmpty() ? QStringLiteral(" ") : def) << c.name;
             ASSERT_EQ(shown.size(), time) << c.name;
-            EXPECT_TRUE(shown.last().contains(name)) << qPrintable(shown.last());
-            EXPECT_FALSE(shown.last().contains(QStringLiteral("Rounding")));
+            // Named as the dialogs show it, not by the key the file stores it under.
+            EXPECT_TRUE(shown.last().contains(SettingCaption(name))) << qPrintable(shown.last());
+            EXPECT_FALSE(shown.last().split(u'\n').contains(name)) << qPrintable(shown.last());
+            EXPECT_FALSE(shown.last().contains(SettingCaption(QStringLiteral("Rounding"))));
         }
         EXPECT_TRUE(LoadSettings()) << "repaired: nothing more to say";
         runtime::SetMsgBoxAnswerer(nullptr);
         EXPECT_EQ(shown.size(), 2) << c.name;
         EXPECT_TRUE(fake.backups.isEmpty()) << "nothing was reset";
     }
+}
+
+// Each stored value has a name of its own for the user, the place of its control in brackets;
+// only the one no control sets keeps its key.
+TEST(SettingCaptions, EveryValueIsNamedOnceAndWhereItIsSet) {
+    QStringList captions;
+    for (const QString& key : SettingNames()) {
+        const QString caption = SettingCaption(key);
+        if (key == QLatin1String("ReadBismillahOnLaunch")) {
+            EXPECT_EQ(caption, key);
+            continue;
+        }
+        EXPECT_NE(caption, key);
+        EXPECT_TRUE(caption.endsWith(u')') && caption.contains(QStringLiteral(" (")))
+            << qPrintable(caption);
+        EXPECT_FALSE(caption.contains(u'&')) << qPrintable(caption);
+        EXPECT_FALSE(captions.contains(caption)) << qPrintable(caption) << " names two values";
+        captions << caption;
+    }
+    EXPECT_GT(captions.size(), 90);
 }
 
 // A reset (a store that gives nothing back) keeps a copy and writes every default.
@@ -404,9 +428,10 @@ TEST_F(Settings, TheUserIsToldOnceWhatTheStoreCouldNotKeep) {
     fake.troubles.lostValues = {QStringLiteral("AudioType0")};
     ASSERT_TRUE(LoadSettings());
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains(QStringLiteral("AudioType0"))) << qPrintable(shown[0]);
+    EXPECT_TRUE(shown[0].contains(SettingCaption(QStringLiteral("AudioType0"))))
+        << qPrintable(shown[0]);
     EXPECT_TRUE(shown[0].contains(QStringLiteral("/x/registry.conf.damaged-1")));
-    EXPECT_FALSE(shown[0].contains(QStringLiteral("Latitude")));
+    EXPECT_FALSE(shown[0].contains(SettingCaption(QStringLiteral("Latitude"))));
     fake.troubles.unsaved = QStringLiteral("/x/registry.conf is read-only");
     ASSERT_TRUE(LoadSettings());
     ASSERT_TRUE(LoadSettings());
@@ -473,8 +498,11 @@ TEST(SettingsOnDisk, ABadLineResetsThatValueOnlyAndNamesIt) {
     EXPECT_EQ(gCalcMethod, 2);
     EXPECT_EQ(gRounding, 2);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains(QStringLiteral("Rounding"))) << qPrintable(shown[0]);
-    EXPECT_FALSE(shown[0].contains(QStringLiteral("CityName"))) << qPrintable(shown[0]);
+    EXPECT_TRUE(shown[0].contains(SettingCaption(QStringLiteral("Rounding"))))
+        << qPrintable(shown[0]);
+    EXPECT_FALSE(shown[0].split(u'\n').contains(QStringLiteral("Rounding"))) << "by its key";
+    EXPECT_FALSE(shown[0].contains(SettingCaption(QStringLiteral("CityName"))))
+        << qPrintable(shown[0]);
 }
 
 // What happens to registry.conf in its folder, seen by the kernel: new versions renamed into

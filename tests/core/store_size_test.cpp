@@ -118,7 +118,7 @@ TEST_P(SettingsFile, IsKeptAsideAndToldInAFewReadableLines) {
     EXPECT_TRUE(text.contains(copies[0])) << qPrintable(text);
     EXPECT_LE(text.count(QRegularExpression(QStringLiteral("line \\d+"))), 5) << qPrintable(text);
     if (!c.unread) {
-        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(" and \\d+ more\\n"))))
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\nand \\d+ more\\n"))))
             << qPrintable(text);
     }
     EXPECT_LT(text.size(), 600) << qPrintable(text);

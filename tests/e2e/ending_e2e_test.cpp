@@ -320,8 +320,8 @@ protected:
         }
         case Moment::LoadingTheWindow: {
             EXPECT_TRUE(SeedFolders(home.path(), {{QStringLiteral("ActivateDDEServer"), "1"}}));
-            // A data-server folder open to others: the server refuses it, and the load says so
-            // in a message nobody answers.
+            // A data-server folder open to others: the server refuses it, and the start says so
+            // in a message nobody answers (shown once the window is up).
             EXPECT_TRUE(QDir().mkpath(run() + QStringLiteral("/dde")));
             QFile::setPermissions(run() + QStringLiteral("/dde"),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner |

@@ -189,22 +189,17 @@ TEST_F(OneCopy, ASecondStartFindsTheRunningCopyWhateverTheEnvironment) {
 }
 
 // The first copy is stuck before its window: a second start asks it to come forward, gets no
-// answer, and says so within a minute (to standard error, beside its message box), whatever that
-// copy is doing; the first copy is left alone.
+// answer, and says so within a minute (to standard error, beside its message box); the first
+// copy is left alone. (A start-up message no longer stands before the window: a second start
+// then hands over, see startup_message_e2e_test.cpp.)
 TEST_F(OneCopy, ASecondStartThatCannotHandOverSaysSo) {
     struct Case {
         const char* what;
-        bool stop; // stopped by a signal, else waiting on a message of its own
+        bool stop; // stopped by a signal
     };
     const Case cases[] = {
-        {"the first copy shows a start-up message", false},
         {"the first copy is stopped", true},
     };
-    // A data-server folder others may enter: the first copy tells so in a message box at
-    // start-up, before its main window, and waits there for an answer no one gives.
-    const QString dde = run() + QStringLiteral("/dde");
-    ASSERT_TRUE(QDir().mkpath(dde));
-    ::chmod(QFile::encodeName(dde).constData(), 0755);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QProcess* first = start(run());
