@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <array>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcAudio, "tallix.audio", QtWarningMsg)
 
@@ -66,7 +67,20 @@ bool isRecitationSlot(std::int16_t iSlot) {
     return iSlot == 5 || iSlot == 8;
 }
 
+void soundNotPlayed(std::uint32_t serial, const QString& name, const QString& why);
+
+// Every sound of the program starts here or in PlayPreview, which first make sure a sound that
+// does not play after all is told (see soundNotPlayed).
+void tellLateFailures() {
+    static const bool handled = [] {
+        platform::SetLateSoundFailureHandler(&soundNotPlayed);
+        return true;
+    }();
+    Q_UNUSED(handled);
+}
+
 BOOL playResource(const QString& name) {
+    tellLateFailures();
     return PlaySoundA(name, App.hInstance, kResourcePlayFlags);
 }
 
@@ -103,30 +117,76 @@ QString soundProblemSince(std::uint32_t serial, const QString& otherwise) {
     return why.isEmpty() ? otherwise : why;
 }
 
-// Plays the sound file, or says in the log why it did not start and beeps instead.
-void playFileOrBeep(const QString& path, const char* purpose) {
-    const std::uint32_t serial = platform::SoundSerial();
-    if (PlaySoundA(path, 0, kFilePlayFlags))
-        return;
-    const QString why = soundProblemSince(serial, QStringLiteral("it did not start"));
+// The alert sound last started, told as an alert should it not play after all (its output did
+// not answer in time): its sound call, what it is for, its audio slot (-1 for none) and what
+// it plays ("the file \"...\"" or "the recording").
+struct StartedAlert {
+    std::uint32_t serial = 0;
+    const char* purpose = "";
+    std::int16_t slot = -1;
+    QString what;
+};
+StartedAlert g_startedAlert;
+
+// Says in the log why the alert's sound did not play, beeps instead, and for an athan has the
+// main window say so too.
+void tellNotPlayed(const char* purpose, std::int16_t iSlot, const QString& what,
+                   const QString& why) {
     const QString instead = beepInstead();
-    qCWarning(lcAudio, "%s: the file \"%s\" cannot be played: %s; %s", purpose,
-              qUtf8Printable(path), qUtf8Printable(why), qUtf8Printable(instead));
+    qCWarning(lcAudio, "%s: %s cannot be played: %s; %s", purpose, qUtf8Printable(what),
+              qUtf8Printable(why), qUtf8Printable(instead));
+    if (iSlot >= 0 && iSlot <= 4)
+        if (frmTallix* window = MainWindow())
+            window->AthanNotPlayed(why);
+}
+
+// A sound that waited for its output and did not play: an alert is told as one that did not
+// start; any other sound (a recitation of the menus, a preview) in the log.
+void soundNotPlayed(std::uint32_t serial, const QString& name, const QString& why) {
+    if (serial == g_startedAlert.serial) {
+        const StartedAlert alert = std::exchange(g_startedAlert, StartedAlert{});
+        tellNotPlayed(alert.purpose, alert.slot, alert.what, why);
+        return;
+    }
+    qCWarning(lcAudio, "the sound \"%s\" did not play: %s", qUtf8Printable(name),
+              qUtf8Printable(why));
+}
+
+// Notes the alert sound just started (see StartedAlert).
+void noteStarted(const char* purpose, std::int16_t iSlot, const QString& what) {
+    g_startedAlert = StartedAlert{platform::SoundSerial(), purpose, iSlot, what};
+}
+
+// Plays the sound file, or says in the log why it did not start and beeps instead.
+void playFileOrBeep(const QString& path, const char* purpose, std::int16_t iSlot = -1) {
+    const std::uint32_t serial = platform::SoundSerial();
+    const QString what = QStringLiteral("the file \"%1\"").arg(path);
+    tellLateFailures();
+    if (PlaySoundA(path, 0, kFilePlayFlags)) {
+        noteStarted(purpose, iSlot, what);
+        return;
+    }
+    tellNotPlayed(purpose, -1, what, soundProblemSince(serial, QStringLiteral("it did not start")));
 }
 
 // Plays the slot's built-in recording, or says in the log why it did not start and beeps
 // instead.
 void playBuiltInOrBeep(std::int16_t iSlot) {
     const std::uint32_t serial = platform::SoundSerial();
-    if (PlayBuiltInSound(iSlot, gSelectedSound[iSlot]))
+    const QString what = QStringLiteral("the recording");
+    if (PlayBuiltInSound(iSlot, gSelectedSound[iSlot])) {
+        noteStarted(slotPurpose(iSlot), iSlot, what);
         return;
-    const QString why = soundProblemSince(
-        serial, QStringLiteral("there is no recording at position %1").arg(gSelectedSound[iSlot]));
-    const QString instead = beepInstead();
-    qCWarning(lcAudio, "%s: the recording cannot be played: %s; %s", slotPurpose(iSlot),
-              qUtf8Printable(why), qUtf8Printable(instead));
+    }
+    tellNotPlayed(slotPurpose(iSlot), -1, what,
+                  soundProblemSince(serial, QStringLiteral("there is no recording at position %1")
+                                                .arg(gSelectedSound[iSlot])));
 }
 
+} // namespace
+
+namespace {
+void playRandomWav(const QString& sFolder, std::int16_t iSlot);
 } // namespace
 
 std::int16_t BuiltInSoundCount(std::int16_t iSlot) {
@@ -192,6 +252,7 @@ bool g_previewMarked = false;
 } // namespace
 
 void PlayPreview(const std::function<void()>& play) {
+    tellLateFailures();
     const std::uint32_t before = platform::SoundSerial();
     play();
     // A preview that made no sound call leaves the last mark (never an athan's sound).
@@ -226,6 +287,11 @@ std::int16_t PlayBuiltInSound(std::int16_t iSlot, std::int16_t iSelection) {
 }
 
 void PlayRandomWavFromFolder(const QString& sFolder) {
+    playRandomWav(sFolder, -1);
+}
+
+namespace {
+void playRandomWav(const QString& sFolder, std::int16_t iSlot) {
     FileListBox& lister = FolderLister();
     lister.SetPattern(QStringLiteral("*.wav"));
     if (TrimBlanks(sFolder).isEmpty()) {
@@ -242,8 +308,9 @@ void PlayRandomWavFromFolder(const QString& sFolder) {
     const std::int16_t i = Random(0, LastListIndex(lister));
     // The name as listed: a name that begins with a blank is still that file's name.
     const QString path = QDir(lister.Path()).filePath(lister.List(i));
-    playFileOrBeep(path, "sound of the folder");
+    playFileOrBeep(path, "sound of the folder", iSlot);
 }
+} // namespace
 
 void PlayAlert(std::int16_t iSlot) {
     if (gMuteAll != 0 || iSlot < 0 || iSlot > 8)
@@ -264,11 +331,11 @@ void PlayAlert(std::int16_t iSlot) {
         if (file.isEmpty())
             PlayFallbackBeep();
         else
-            playFileOrBeep(file, slotPurpose(iSlot));
+            playFileOrBeep(file, slotPurpose(iSlot), iSlot);
         break;
     }
     case 3:
-        PlayRandomWavFromFolder(TrimBlanks(gCustomSoundFolder[iSlot]));
+        playRandomWav(TrimBlanks(gCustomSoundFolder[iSlot]), iSlot);
         break;
     default:
         break;

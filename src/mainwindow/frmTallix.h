@@ -459,6 +459,10 @@ public:
     // second of the shown day; -1 for none. A slot without a time is passed over.
     std::int16_t GetDueEventAt(const QDateTime& t);
     void AthanNotify();
+    // The athan's sound did not play after all (its output did not answer in time, see
+    // platform::SetLateSoundFailureHandler): the athan's balloon, when balloons are shown, comes
+    // again with the warning icon and the reason.
+    void AthanNotPlayed(const QString& why);
     void ReminderNotify(bool bBefore);
     void UnloadDialogs();
     // The athan of a prayer whose time came since that moment (the clock was stopped while the

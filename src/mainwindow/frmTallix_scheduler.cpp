@@ -101,6 +101,7 @@ void frmTallix::actDueEvent(std::int16_t code) {
     // The beep that stands in for a sound that could not play is told apart from the sound.
     const auto report = [code] {
         const char* sound = platform::IsBeepPlaying()    ? "beep playing"
+                            : platform::IsSoundWaiting() ? "sound waiting for the output"
                             : platform::IsSoundPlaying() ? "sound playing"
                                                          : "sound silent";
         qCInfo(lcAlerts, "event %d at %s, %s", int(code),
@@ -198,6 +199,13 @@ void frmTallix::AthanNotify() {
     if (n < 1 || n > 6 || slotAfter[n] < 0)
         return;
     ShowBalloon(hWnd(), 1, sAppTitle, sAthanMessage[n] + QChar(0), slotAfter[n]);
+}
+
+void frmTallix::AthanNotPlayed(const QString& why) {
+    if (gDisplayBalloonTips != 1 || !IsShellVersionAtLeast(5) || !IsBalloonTipsEnabled())
+        return;
+    const QString text = QStringLiteral("The athan could not be played: %1.").arg(why);
+    ShowBalloon(hWnd(), 2, sAppTitle, text + QChar(0), -1);
 }
 
 void frmTallix::ReminderNotify(bool bBefore) {

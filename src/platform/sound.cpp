@@ -2,12 +2,18 @@
 
 #include "sound_alsa.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <mutex>
 
 namespace platform {
+
+void CountSoundCall();
+void NoteSoundProblem(const QString& problem);
+void NoteBeep(BeepSound sound, const QString& problem);
 
 namespace {
 
@@ -21,6 +27,16 @@ std::mutex g_problemMutex;
 QString g_lastProblem;
 BeepSound g_lastBeep = BeepSound::Tone;
 QString g_lastBeepProblem;
+
+std::mutex g_lateMutex;
+LateSoundFailureHandler g_lateHandler;
+
+// Runs call on the application's thread, unless the application is gone.
+void onWindowThread(std::function<void()> call) {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+    }
+}
 
 class AlsaBackend final : public SoundBackend {
 public:
@@ -43,7 +59,16 @@ public:
         if (!source) {
             return FALSE_;
         }
-        return player.start(std::move(source), (flags & SND_LOOP) != 0, &problem_) ? TRUE_ : FALSE_;
+        // A sound waiting for an output that has not answered yet counts as started; should it
+        // not play after all, that is told on the window's thread.
+        const std::uint32_t serial = SoundSerial();
+        const auto late = [serial, name, flags](const QString& why) {
+            ReportLateSoundFailure(serial, name, flags, why);
+        };
+        return player.start(std::move(source), (flags & SND_LOOP) != 0, &problem_, late) !=
+                       AlsaPlayer::Start::Failed
+                   ? TRUE_
+                   : FALSE_;
     }
 
     QString problem() override { return problem_; }
@@ -52,7 +77,17 @@ public:
         AlsaPlayer& player = AlsaPlayer::instance();
         player.stop();
         problem_.clear();
-        if (player.start(SoundSource::beepTone(), false, &problem_)) {
+        // A beep that waits for the output and does not play after all rings the bell then.
+        const std::uint32_t serial = SoundSerial();
+        const auto late = [serial](const QString& why) {
+            onWindowThread([serial, why] {
+                if (SoundSerial() == serial) {
+                    NoteBeep(RingDesktopBell() ? BeepSound::DesktopBell : BeepSound::Nothing, why);
+                }
+            });
+        };
+        if (player.start(SoundSource::beepTone(), false, &problem_, late) !=
+            AlsaPlayer::Start::Failed) {
             return BeepSound::Tone;
         }
         if (problem_.isEmpty()) {
@@ -62,6 +97,7 @@ public:
     }
 
     bool isPlaying() override { return AlsaPlayer::instance().isPlaying(); }
+    bool isWaiting() override { return AlsaPlayer::instance().isWaiting(); }
 
 private:
     static std::unique_ptr<SoundSource> loadSound(const QString& name, DWORD flags,
@@ -115,6 +151,44 @@ SoundBackend& CurrentSoundBackend() {
 
 void InstallSoundBackend(SoundBackend* backend) {
     g_installedBackend.store(backend);
+}
+
+void SetLateSoundFailureHandler(LateSoundFailureHandler handler) {
+    std::lock_guard lock(g_lateMutex);
+    g_lateHandler = std::move(handler);
+}
+
+void ReportLateSoundFailure(std::uint32_t serial, const QString& name, DWORD flags,
+                            const QString& problem) {
+    onWindowThread([serial, name, flags, problem] {
+        // Stood for by the beep, as a sound that fails at once is, while no other call has
+        // taken its place.
+        if (SoundSerial() == serial) {
+            NoteSoundProblem(problem);
+            if (!(flags & SND_NODEFAULT)) {
+                CountSoundCall();
+                SoundBackend& backend = CurrentSoundBackend();
+                const BeepSound sound = backend.beep();
+                NoteBeep(sound, backend.problem());
+            }
+        }
+        LateSoundFailureHandler handler;
+        {
+            std::lock_guard lock(g_lateMutex);
+            handler = g_lateHandler;
+        }
+        if (handler) {
+            handler(serial, name, problem);
+        }
+    });
+}
+
+bool IsSoundWaiting() {
+    try {
+        return CurrentSoundBackend().isWaiting();
+    } catch (...) {
+        return false;
+    }
 }
 
 bool IsSoundPlaying() {

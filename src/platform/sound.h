@@ -3,8 +3,12 @@
 //
 // PlaySoundA plays WAVE data asynchronously, one sound at a time: a new sound stops the one
 // still playing, and a call without a sound name stops playback. The call reads and checks the
-// WAVE data and opens the ALSA device before it returns, so its result says whether the sound
-// started. The sound itself plays on a worker thread; the caller never waits for it to end.
+// WAVE data before it returns; the ALSA device is opened, fed and closed on the sound's worker
+// thread, and the call waits at most a moment for the device's answer. So its result says
+// whether the sound started, or (TRUE as well) that it waits for an output that does not answer
+// yet (a sound server that hangs): such a sound plays as soon as the output answers, late; if
+// it does not play after all, SetLateSoundFailureHandler's handler is told. The caller never
+// waits for the output, and a stop (or a new sound) takes effect at once.
 //
 // The ALSA device is "default", or the one named by the environment variable
 // TALLIX_ALSA_DEVICE (tests use "null").
@@ -13,6 +17,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 constexpr DWORD SND_SYNC = 0x0;
 constexpr DWORD SND_ASYNC = 0x1;
@@ -86,8 +91,23 @@ QString WaveFileProblem(const QString& path);
 // it started (or the backend gave no reason).
 QString LastSoundProblem();
 
-// True while a sound started by PlaySoundA or MessageBeep is still playing.
+// True while a sound started by PlaySoundA or MessageBeep is still playing (or waiting for its
+// output).
 bool IsSoundPlaying();
+// True while the sound started waits for an output that has not answered yet.
+bool IsSoundWaiting();
+
+// Told, on the application's thread, when a sound PlaySoundA accepted while its output had not
+// answered does not play after all (the output refused it, or did not answer within the sound's
+// length, at least 30 s): the serial the call took (SoundSerial right after it), the sound's
+// name and the reason, in the words of LastSoundProblem. A sound stopped or replaced meanwhile
+// is not told. Without SND_NODEFAULT the beep has already sounded in its place.
+using LateSoundFailureHandler =
+    std::function<void(std::uint32_t serial, const QString& name, const QString& problem)>;
+void SetLateSoundFailureHandler(LateSoundFailureHandler handler);
+// For backends: tells of such a sound, from any thread.
+void ReportLateSoundFailure(std::uint32_t serial, const QString& name, DWORD flags,
+                            const QString& problem);
 // True while the sound playing is the default beep (MessageBeep, or PlaySoundA's stand-in for a
 // sound that did not start).
 bool IsBeepPlaying();
@@ -106,6 +126,8 @@ public:
     // The default beep, and how it sounded (problem() then says why it was not the tone).
     virtual BeepSound beep() = 0;
     virtual bool isPlaying() = 0;
+    // Whether the sound started waits for its output to answer.
+    virtual bool isWaiting() { return false; }
     // Why the last play() answered FALSE, or the last beep was not the tone; "" when it does
     // not know.
     virtual QString problem() { return QString(); }

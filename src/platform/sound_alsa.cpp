@@ -2,16 +2,21 @@
 #include "filesync.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <alsa/asoundlib.h>
@@ -30,6 +35,13 @@ namespace {
 constexpr unsigned kLatencyMicroseconds = 100000; // device buffer: a tenth of a second
 constexpr snd_pcm_uframes_t kChunkFrames = 4096;
 constexpr int kPollTimeoutMs = 200;
+// How long start() waits for the device's first answer; how long an opening must have waited
+// to count as held up by the output (and be tried again); the pause before it is; how long
+// the end of the process waits for the last sound to let the device go.
+constexpr int kFirstAnswerMs = 250;
+constexpr qint64 kHeldUpMs = 2000;
+constexpr int kRetryMs = 250;
+constexpr int kExitWaitMs = 500;
 
 // alsa-lib prints its complaints to stderr by default; a missing sound card is an ordinary
 // state here, so its messages go to our debug log instead.
@@ -248,13 +260,27 @@ std::unique_ptr<SoundSource> SoundSource::beepTone() {
 
 // ---- AlsaPlayer --------------------------------------------------------------------------
 
+// One sound, shared by the player and the sound's worker: whichever lets go last frees it.
 struct AlsaPlayer::Job {
-    snd_pcm_t* pcm = nullptr;
     std::unique_ptr<SoundSource> source;
     bool loop = false;
+    QByteArray device;
+    AlsaPlayer::LateFailure lateFailure;
+    std::shared_ptr<Job> previous; // the sound this one replaced, until it let the device go
+    QElapsedTimer asked;           // since start()
+    qint64 answerWindowMs = 0;     // how long the sound waits for the output; 0 for ever
     int wakeFd = -1;
+    snd_pcm_t* pcm = nullptr; // the worker's only
     std::atomic<bool> stopRequested{false};
-    std::atomic<bool> finished{false};
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool answered = false; // the device opened, or the sound failed
+    bool opened = false;
+    bool accepted = false; // start() answered Waiting: a failure is told through lateFailure
+    bool told = false;     // a failure was told (or stopped, nothing is to be told)
+    bool finished = false; // the worker let the device go
+    QString problem;
 
     ~Job() {
         if (pcm) {
@@ -264,6 +290,19 @@ struct AlsaPlayer::Job {
             ::close(wakeFd);
         }
     }
+
+    bool pastAnswerWindow() const {
+        return answerWindowMs > 0 && asked.elapsed() >= answerWindowMs;
+    }
+    // Waits for the wake-up event up to ms; false when a stop was requested.
+    bool pause(int ms) {
+        pollfd fd{wakeFd, POLLIN, 0};
+        int n;
+        do {
+            n = ::poll(&fd, 1, ms);
+        } while (n < 0 && errno == EINTR);
+        return !stopRequested.load();
+    }
 };
 
 AlsaPlayer::AlsaPlayer() {
@@ -272,8 +311,22 @@ AlsaPlayer::AlsaPlayer() {
 }
 
 AlsaPlayer::~AlsaPlayer() {
-    // At process exit: end the sound and its thread before the process goes away.
+    // At process exit: end the sound, and give its worker a moment to let the device go. A
+    // worker held up by an output that does not answer is left to the end of the process,
+    // with ALSA's error handler still in place.
     stop();
+    std::shared_ptr<Job> last;
+    {
+        std::lock_guard lock(mutex_);
+        last = std::move(last_);
+    }
+    if (last) {
+        std::unique_lock lock(last->mutex);
+        if (!last->changed.wait_for(lock, std::chrono::milliseconds(kExitWaitMs),
+                                    [&] { return last->finished; })) {
+            return;
+        }
+    }
     snd_lib_error_set_handler(nullptr);
 }
 
@@ -284,72 +337,241 @@ AlsaPlayer& AlsaPlayer::instance() {
 
 bool AlsaPlayer::isPlaying() {
     std::lock_guard lock(mutex_);
-    return job_ && !job_->finished.load();
+    if (!job_) {
+        return false;
+    }
+    std::lock_guard jobLock(job_->mutex);
+    // A sound given up is over, even while its worker still waits for the output.
+    return !job_->finished && (job_->opened || !job_->answered);
+}
+
+bool AlsaPlayer::isWaiting() {
+    std::lock_guard lock(mutex_);
+    if (!job_) {
+        return false;
+    }
+    std::lock_guard jobLock(job_->mutex);
+    return !job_->answered;
 }
 
 void AlsaPlayer::stop() {
-    std::lock_guard lock(mutex_);
-    if (!job_) {
+    std::shared_ptr<Job> job;
+    {
+        std::lock_guard lock(mutex_);
+        job = std::move(job_);
+    }
+    if (!job) {
         return;
     }
-    job_->stopRequested.store(true);
-    signalEvent(job_->wakeFd);
-    if (worker_.joinable()) {
-        worker_.join();
+    {
+        std::lock_guard lock(job->mutex);
+        job->told = true; // a sound stopped is not told as failed
     }
-    job_.reset(); // closes the device
+    job->stopRequested.store(true);
+    signalEvent(job->wakeFd);
 }
 
-bool AlsaPlayer::start(std::unique_ptr<SoundSource> source, bool loop, QString* problem) {
+AlsaPlayer::Start AlsaPlayer::start(std::unique_ptr<SoundSource> source, bool loop,
+                                    QString* problem, LateFailure lateFailure) {
     QString why;
     const auto fail = [&] {
         if (problem) {
             *problem = why;
         }
-        return false;
+        return Start::Failed;
     };
     if (!source) {
         why = QStringLiteral("there is no sound");
         return fail();
     }
-    const QByteArray device = SoundDeviceName().toLocal8Bit();
     auto job = std::make_shared<Job>();
-    bool refused = false;
-    job->pcm = openDevice(device, source->format(), &refused, &why);
-    // A device that takes only some sample formats, rates or channel counts (a card's own
-    // "hw" device) plays the rest through ALSA's converting plug-in.
-    if (refused && !device.startsWith("plug") && !device.contains('\'')) {
-        job->pcm = openDevice("plug:'" + device + '\'', source->format(), &refused, &why);
-    }
-    if (!job->pcm) {
-        return fail();
-    }
     job->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (job->wakeFd < 0) {
         const int err = errno;
         why = QStringLiteral("no event descriptor (%1)").arg(systemError(err));
         return fail();
     }
+    const WaveFormat& format = source->format();
+    const qint64 lengthMs =
+        source->dataBytes() * 1000 /
+        std::max<qint64>(1, qint64(format.bytesPerFrame()) * std::max(1, format.sampleRate));
+    job->answerWindowMs = loop ? 0 : std::max<qint64>(lengthMs, kAnswerWindowMs);
     job->source = std::move(source);
     job->loop = loop;
+    job->device = SoundDeviceName().toLocal8Bit();
+    job->lateFailure = std::move(lateFailure);
+    job->asked.start();
+    {
+        std::lock_guard lock(mutex_);
+        if (job_) {
+            // the caller did not stop the previous sound; keep it rather than leak it
+            why = QStringLiteral("another sound is playing");
+            return fail();
+        }
+        job->previous = last_;
+        try {
+            std::thread(&AlsaPlayer::run, job).detach();
+        } catch (const std::exception&) {
+            why = QStringLiteral("no thread to play it on");
+            return fail();
+        }
+        job_ = job;
+        last_ = job;
+    }
 
-    std::lock_guard lock(mutex_);
-    if (job_) {
-        // the caller did not stop the previous sound; keep it rather than leak it
-        why = QStringLiteral("another sound is playing");
+    // The usual device answers at once, and then the answer is the device's. One that does
+    // not is waited for by the worker, and told of later.
+    std::unique_lock lock(job->mutex);
+    if (job->changed.wait_for(lock, std::chrono::milliseconds(kFirstAnswerMs),
+                              [&] { return job->answered; })) {
+        if (job->opened) {
+            return Start::Playing;
+        }
+        why = job->problem;
+        lock.unlock();
+        stop();
         return fail();
     }
-    try {
-        worker_ = std::thread(&AlsaPlayer::run, job.get());
-    } catch (const std::exception&) {
-        why = QStringLiteral("no thread to play it on");
-        return fail();
+    job->accepted = true;
+    lock.unlock();
+    qCInfo(lcSound, "sound device %s does not answer yet; the sound waits for it",
+           job->device.constData());
+    if (job->answerWindowMs > 0) {
+        // Told at the window's end even while the opening still hangs.
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            const std::weak_ptr<Job> weak = job;
+            const int ms = int(std::max<qint64>(1, job->answerWindowMs - job->asked.elapsed()));
+            QMetaObject::invokeMethod(
+                app,
+                [app, weak, ms] {
+                    QTimer::singleShot(ms, app, [weak] {
+                        if (std::shared_ptr<Job> late = weak.lock()) {
+                            giveUp(late, QString());
+                        }
+                    });
+                },
+                Qt::QueuedConnection);
+        }
     }
-    job_ = std::move(job);
-    return true;
+    return Start::Waiting;
 }
 
-void AlsaPlayer::run(Job* job) {
+// Ends a sound that has not played with the reason (or, for none, that the output did not
+// answer within the window), told once.
+void AlsaPlayer::giveUp(const std::shared_ptr<Job>& job, const QString& problem) {
+    LateFailure tell;
+    QString why;
+    {
+        std::lock_guard lock(job->mutex);
+        if (job->opened || job->told) {
+            return;
+        }
+        why = problem.isEmpty() ? QStringLiteral("the sound device %1 did not answer for %2 s")
+                                      .arg(QString::fromLocal8Bit(job->device))
+                                      .arg((job->asked.elapsed() + 500) / 1000)
+                                : problem;
+        job->problem = why;
+        job->answered = true;
+        job->told = true;
+        if (job->accepted) {
+            tell = job->lateFailure;
+        }
+    }
+    job->stopRequested.store(true);
+    signalEvent(job->wakeFd);
+    job->changed.notify_all();
+    qCInfo(lcSound, "the sound did not play: %s", qUtf8Printable(why));
+    if (tell) {
+        tell(why);
+    }
+}
+
+// Opens the device for the job's format, trying again while an output held the opening up
+// and the sound may still play. Sets job.pcm, or *problem ("" for an output that did not
+// answer in time).
+void AlsaPlayer::openDeviceOf(Job& job, QString* problem) {
+    const WaveFormat& format = job.source->format();
+    bool heldUp = false;
+    for (;;) {
+        QElapsedTimer attempt;
+        attempt.start();
+        QString why;
+        bool refused = false;
+        job.pcm = openDevice(job.device, format, &refused, &why);
+        // A device that takes only some sample formats, rates or channel counts (a card's own
+        // "hw" device) plays the rest through ALSA's converting plug-in.
+        if (refused && !job.device.startsWith("plug") && !job.device.contains('\'')) {
+            job.pcm = openDevice("plug:'" + job.device + '\'', format, &refused, &why);
+        }
+        if (job.pcm || refused || job.stopRequested.load()) {
+            *problem = why;
+            return;
+        }
+        // A server that hangs ends a waiting opening with a time-out of its own; one that
+        // answers at once that it is not there is not waited for.
+        heldUp = heldUp || attempt.elapsed() >= kHeldUpMs;
+        if (heldUp && job.pastAnswerWindow()) {
+            problem->clear(); // the output did not answer in time, whatever it said then
+            return;
+        }
+        if (!heldUp || !job.pause(kRetryMs)) {
+            *problem = why;
+            return;
+        }
+        qCInfo(lcSound, "sound device %s held the opening up and failed (%s); trying again",
+               job.device.constData(), qUtf8Printable(why));
+    }
+}
+
+void AlsaPlayer::run(const std::shared_ptr<Job>& job) {
+    // The sound this one replaced lets the device go first (at once, unless the output it
+    // waits for does not answer).
+    if (std::shared_ptr<Job> previous = std::move(job->previous)) {
+        std::unique_lock lock(previous->mutex);
+        while (!previous->finished && !job->stopRequested.load()) {
+            previous->changed.wait_for(lock, std::chrono::milliseconds(kPollTimeoutMs));
+        }
+    }
+    QString why;
+    if (!job->stopRequested.load()) {
+        openDeviceOf(*job, &why);
+    }
+    bool play = false;
+    {
+        std::lock_guard lock(job->mutex);
+        if (job->pcm && !job->told && !job->stopRequested.load() &&
+            (!job->accepted || !job->pastAnswerWindow())) {
+            job->opened = true;
+            job->answered = true;
+            play = true;
+        }
+    }
+    job->changed.notify_all();
+    if (play) {
+        if (job->accepted) {
+            qCInfo(lcSound, "sound device %s answered after %lld ms; the sound plays",
+                   job->device.constData(), static_cast<long long>(job->asked.elapsed()));
+        }
+        AlsaPlayer::play(*job);
+    } else if (!job->stopRequested.load()) {
+        giveUp(job, job->pcm ? QString() : why);
+    }
+    // Give the device back as soon as the sound is over.
+    if (job->pcm) {
+        snd_pcm_drop(job->pcm);
+        snd_pcm_close(job->pcm);
+        job->pcm = nullptr;
+    }
+    {
+        std::lock_guard lock(job->mutex);
+        job->answered = true;
+        job->finished = true;
+    }
+    job->changed.notify_all();
+}
+
+void AlsaPlayer::play(Job& playing) {
+    Job* const job = &playing;
     snd_pcm_t* pcm = job->pcm;
     const SoundSource& source = *job->source;
     const qint64 frameBytes = source.format().bytesPerFrame();
@@ -448,11 +670,6 @@ void AlsaPlayer::run(Job* job) {
             }
         }
     }
-    // Give the device back as soon as the sound is over.
-    snd_pcm_drop(pcm);
-    snd_pcm_close(pcm);
-    job->pcm = nullptr;
-    job->finished.store(true);
 }
 
 QString SoundDeviceName() {

@@ -4,9 +4,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace platform {
 
@@ -42,27 +42,54 @@ private:
     WaveLayout layout_;
 };
 
+// Plays one sound at a time. Opening, feeding and closing the device happen on the sound's own
+// worker thread, never on the caller's: a sound server that hangs holds up only that worker.
 class AlsaPlayer {
 public:
+    // How start() went: the sound plays; it waits for an output that has not answered yet
+    // (it plays once the output answers, or lateFailure says why it did not); or it failed.
+    enum class Start { Playing, Waiting, Failed };
+    // Called from the worker when a sound start() answered Waiting for does not play, with the
+    // reason.
+    using LateFailure = std::function<void(const QString& problem)>;
+
     static AlsaPlayer& instance();
     ~AlsaPlayer();
 
-    // Opens the device for the source's format and hands the source to a new worker thread;
-    // false when the device cannot be opened or set up (then *problem, when given, says why).
-    // The caller stops the previous sound first.
-    bool start(std::unique_ptr<SoundSource> source, bool loop, QString* problem = nullptr);
-    // Ends the current sound at once and waits for its worker (a few milliseconds).
+    // Hands the source to a new worker thread, which opens the device for the source's format
+    // (once the sound it replaced has let the device go) and plays it; waits at most a moment
+    // for the device's answer. Failed when the device cannot be opened or set up (then
+    // *problem, when given, says why). The caller stops the previous sound first.
+    //
+    // An output that does not answer (a sound server stopped, or busy) is waited for on the
+    // worker, and an opening it held up that fails is tried again, for as long as the sound
+    // lasts (at least kAnswerWindowMs; a looped sound for ever); then the sound plays from its
+    // beginning, late by what the output owes. Past that window it does not play, and
+    // lateFailure says so, even while the opening still hangs.
+    Start start(std::unique_ptr<SoundSource> source, bool loop, QString* problem = nullptr,
+                LateFailure lateFailure = {});
+    // Ends the current sound at once, without waiting for its worker: a worker held up by the
+    // output lets the device go as soon as the output answers.
     void stop();
+    // True from start() until the sound has ended, also while it waits for the output.
     bool isPlaying();
+    // True while the current sound waits for the output to answer.
+    bool isWaiting();
+
+    // The shortest time a sound waits for an output that does not answer.
+    static constexpr int kAnswerWindowMs = 30000;
 
 private:
     struct Job;
     AlsaPlayer();
-    static void run(Job* job);
+    static void run(const std::shared_ptr<Job>& job);
+    static void openDeviceOf(Job& job, QString* problem);
+    static void play(Job& job);
+    static void giveUp(const std::shared_ptr<Job>& job, const QString& problem);
 
     std::mutex mutex_;
-    std::thread worker_;
-    std::shared_ptr<Job> job_;
+    std::shared_ptr<Job> job_;  // the current sound
+    std::shared_ptr<Job> last_; // the last sound started, until it has let the device go
 };
 
 // The device PlaySoundA opens: $TALLIX_ALSA_DEVICE, else "default".

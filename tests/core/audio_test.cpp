@@ -4,6 +4,7 @@
 #include "fakes/fake_registry.h"
 #include "fakes/fake_sound.h"
 #include "fakes/fake_tray.h"
+#include "fakes/wait_for.h"
 #include "runtime/App.h"
 #include "runtime/VBMath.h"
 
@@ -177,11 +178,26 @@ TEST_F(Audio, TheLogSaysWhatSoundedInPlaceOfAnAlert) {
          "played instead"},
         {"a file without a device", 1, 2, 0, "/sounds/x.wav", false,
          "Dhuhr athan: the file \"/sounds/x.wav\" cannot be played: " + gone + "; " + bell},
-        {"a recording without a device", 0, 1, 1, {}, false,
+        {"a recording without a device",
+         0,
+         1,
+         1,
+         {},
+         false,
          "Fajr athan: the recording cannot be played: " + gone + "; " + bell},
-        {"a reminder without a device", 7, 1, 2, {}, false,
+        {"a reminder without a device",
+         7,
+         1,
+         2,
+         {},
+         false,
          "reminder sound: the recording cannot be played: " + gone + "; " + bell},
-        {"a position without a recording", 3, 1, 7, {}, true,
+        {"a position without a recording",
+         3,
+         1,
+         7,
+         {},
+         true,
          "Maghrib athan: the recording cannot be played: there is no recording at position 7; "
          "the beep played instead"},
     };
@@ -197,6 +213,59 @@ TEST_F(Audio, TheLogSaysWhatSoundedInPlaceOfAnAlert) {
         PlayAlert(c.slot);
         EXPECT_EQ(sound_.beeps(), 1);
         EXPECT_EQ(AudioLog::lines(), QStringList{c.line});
+    }
+}
+
+// A sound that waited for its output and did not play after all (the backend tells of it later,
+// on the window's thread) is told as one that did not start: an alert's log line with the beep
+// in its place; any other sound in the log only.
+TEST_F(Audio, ASoundThatDoesNotPlayAfterAllIsToldLikeOneThatDidNotStart) {
+    const QString late = QStringLiteral("the sound device default did not answer for 60 s");
+    const QString athan = touch(QStringLiteral("athan.wav"));
+    const struct {
+        const char* what;
+        std::function<void()> play;
+        QString line;
+        int beeps;
+    } cases[] = {
+        {"an athan's file",
+         [&] {
+             gAudioType[4] = 2;
+             gCustomSound[4] = athan;
+             PlayAlert(4);
+         },
+         "Ishaa athan: the file \"" + athan + "\" cannot be played: " + late +
+             "; the beep played instead",
+         1},
+        {"an athan's recording",
+         [] {
+             gAudioType[0] = 1;
+             PlayAlert(0);
+         },
+         "Fajr athan: the recording cannot be played: " + late + "; the beep played instead", 1},
+        {"a reminder's recording",
+         [] {
+             gAudioType[7] = 1;
+             PlayAlert(7);
+         },
+         "reminder sound: the recording cannot be played: " + late + "; the beep played instead",
+         1},
+        {"a recitation of the menu", [] { PlayRecitation(3, 1); },
+         "the sound \"ALBAQARAH_238\" did not play: " + late, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sound_.clear();
+        AudioLog log;
+        c.play();
+        ASSERT_EQ(sound_.calls().size(), 1);
+        const FakeSound::Call call = sound_.calls().constFirst();
+        EXPECT_TRUE(AudioLog::lines().isEmpty()) << AudioLog::lines().join('\n').toStdString();
+        platform::ReportLateSoundFailure(platform::SoundSerial(), call.name, call.flags, late);
+        EXPECT_TRUE(WaitFor([] { return !AudioLog::lines().isEmpty(); }, 10000));
+        EXPECT_EQ(AudioLog::lines(), QStringList{c.line});
+        EXPECT_EQ(sound_.beeps(), c.beeps);
+        EXPECT_EQ(platform::LastSoundProblem(), late);
     }
 }
 

@@ -25,6 +25,7 @@
 #include <QTime>
 #include <QVariantMap>
 #include <QtEndian>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -343,11 +344,11 @@ struct AthanFile {
     bool (*make)(const QString& path, QByteArray* samples);
 };
 
-// Two seconds of 8 kHz, 16-bit mono, written as a recorder writing to a pipe does: the data
-// chunk states 0x7FFFFFFF bytes.
-bool makeStreamedWave(const QString& path, QByteArray* samples) {
+// Seconds (two unless given) of 8 kHz, 16-bit mono, written as a recorder writing to a pipe
+// does: the data chunk states 0x7FFFFFFF bytes.
+bool makeStreamedWave(const QString& path, QByteArray* samples, int seconds) {
     QByteArray pcm;
-    for (int i = 0; i < 16000; ++i) {
+    for (int i = 0; i < 8000 * seconds; ++i) {
         const auto v = quint16(qint16((i * 613) % 20000 - 10000));
         pcm.append(char(v & 0xFF)).append(char(v >> 8));
     }
@@ -363,6 +364,10 @@ bool makeStreamedWave(const QString& path, QByteArray* samples) {
                              le(0x7FFFFFFF, 4) + pcm;
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(image) == image.size();
+}
+
+bool makeStreamedWave(const QString& path, QByteArray* samples) {
+    return makeStreamedWave(path, samples, 2);
 }
 
 void PrintTo(const AthanFile& file, std::ostream* os) {
@@ -503,6 +508,105 @@ TEST_F(RealProgramAtDhuhr, PlaysOnThroughARestartOfTheSoundServer) {
         kReady))
         << log.constData();
     EXPECT_FALSE(log.contains("beep")) << log.constData();
+}
+
+// A sound server that hangs (stopped where it stands) from before Dhuhr until well after it:
+// the window goes on meanwhile (the athan's event is logged at its second and the data server
+// answers), and once the server goes on the athan reaches its sink, late, from its beginning,
+// instead of being lost or replaced by the beep. The program then ends at once at a log-out
+// even while the server hangs again in the middle of the athan.
+TEST_F(RealProgramAtDhuhr, AthanWaitsForASoundServerThatHangsAndTheWindowGoesOn) {
+    ASSERT_TRUE(ToolInstalled(QStringLiteral("pulseaudio"), "pulseaudio"));
+    ASSERT_TRUE(ToolInstalled(QStringLiteral("parec"), "pulseaudio-utils"));
+    PulseServer pulse;
+    QString why;
+    ASSERT_TRUE(pulse.start(&why)) << why.toStdString();
+    const QString recording = home.path() + QStringLiteral("/sink.raw");
+    ASSERT_TRUE(pulse.startRecording(recording));
+
+    // An athan longer than the server is held: it must not be lost.
+    constexpr int kHeldAfterDhuhr = 35;
+    const QString athan = home.path() + QStringLiteral("/athan.wav");
+    QByteArray samples;
+    ASSERT_TRUE(makeStreamedWave(athan, &samples, kHeldAfterDhuhr + 25));
+    ASSERT_TRUE(SeedFolders(home.path(), {{QStringLiteral("AudioType1"), "2"},
+                                          {QStringLiteral("CustomSound1"), athan.toUtf8()},
+                                          {QStringLiteral("AudioType6"), "0"},
+                                          {QStringLiteral("ActivateDDEServer"), "1"}}));
+    QProcessEnvironment env = programEnvironment();
+    pulse.addClientEnvironment(env);
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               QStringLiteral("tallix.alerts.info=true;tallix.sound.info=true"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer sinceStart; // the program's clock reads Dhuhr kStartMargin s after its start
+    sinceStart.start();
+    program.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral(TALLIX_EXE)});
+    ASSERT_TRUE(program.waitForStarted(kReady));
+    QByteArray log;
+    const auto logged = [&](const QByteArray& text, int ms) {
+        return WaitFor(
+            [&] {
+                log += program.readAll();
+                return log.contains(text);
+            },
+            ms);
+    };
+    const auto dataServerAnswers = [&] {
+        QProcess client;
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral(TALLIX_DDE_CLIENT), {QStringLiteral("TopicItemList")});
+        const bool answered =
+            client.waitForFinished(8000) && client.exitStatus() == QProcess::NormalExit &&
+            client.exitCode() == 0 && client.readAllStandardOutput().contains("\t");
+        if (!answered) {
+            client.kill();
+            client.waitForFinished(3000);
+        }
+        return answered;
+    };
+    ASSERT_TRUE(WaitFor([&] { return !watcher.registered.isEmpty(); }, kReady)) << log.constData();
+    ASSERT_TRUE(WaitFor(dataServerAnswers, kReady)) << log.constData();
+    // The server stops before Dhuhr (or at once, when the start took longer).
+    const qint64 dhuhrMs = kStartMargin * 1000;
+    QThread::msleep(ulong(std::max<qint64>(0, dhuhrMs - 10000 - sinceStart.elapsed())));
+    ASSERT_TRUE(pulse.hang());
+
+    // Dhuhr, with the server stopped: the athan's event at its second, its sound waiting, and
+    // the window's thread still serving the data server's clients.
+    ASSERT_TRUE(logged("event 3 at 12:32:0", (kStartMargin + 60) * 1000)) << log.constData();
+    EXPECT_TRUE(log.contains("sound waiting for the output")) << log.constData();
+    EXPECT_LT(sinceStart.elapsed(), dhuhrMs + 20000) << "the event came late" << log.constData();
+    EXPECT_TRUE(dataServerAnswers()) << log.constData();
+    EXPECT_TRUE(dataServerAnswers()) << log.constData();
+    QThread::msleep(
+        ulong(std::max<qint64>(0, dhuhrMs + kHeldAfterDhuhr * 1000 - sinceStart.elapsed())));
+    EXPECT_TRUE(dataServerAnswers()) << log.constData();
+
+    // The server goes on: the athan's own samples reach its sink (a stretch of a second, sample
+    // for sample), and no beep took its place.
+    ASSERT_TRUE(pulse.goOn());
+    const QByteArray early = samples.mid(2 * 16000, 16000);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            QFile f(recording);
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains(early);
+        },
+        kReady))
+        << log.constData();
+    log += program.readAll();
+    EXPECT_FALSE(log.contains("beep")) << log.constData();
+    EXPECT_FALSE(log.contains("cannot be played")) << log.constData();
+
+    // A log-out while the server hangs again in the middle of the athan: the program ends.
+    ASSERT_TRUE(pulse.hang());
+    const qint64 pid = childNamed(program.processId(), "tallix-time");
+    ASSERT_GT(pid, 0);
+    SignalProcess(pid, SIGTERM);
+    EXPECT_TRUE(
+        WaitFor([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }, 15000))
+        << "the program hangs at its end";
+    ASSERT_TRUE(pulse.goOn());
 }
 
 } // namespace

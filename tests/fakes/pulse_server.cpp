@@ -57,8 +57,8 @@ bool PulseServer::start(QString* why) {
                    QStringLiteral("--disable-shm=yes"), QStringLiteral("--realtime=no"),
                    QStringLiteral("--high-priority=no"), QStringLiteral("--log-target=stderr"),
                    QStringLiteral("-L"),
-                   QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") +
-                       home() + QStringLiteral("/native"),
+                   QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + home() +
+                       QStringLiteral("/native"),
                    QStringLiteral("-L"), sink});
     if (!server_.waitForStarted(kAnswerMs)) {
         *why = QStringLiteral("pulseaudio did not start: ") + server_.errorString();
@@ -93,8 +93,8 @@ bool PulseServer::goOn() {
 }
 
 void PulseServer::addClientEnvironment(QProcessEnvironment& env) const {
-    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + home() +
-                                                   QStringLiteral("/native"));
+    env.insert(QStringLiteral("PULSE_SERVER"),
+               QStringLiteral("unix:") + home() + QStringLiteral("/native"));
     env.insert(QStringLiteral("PULSE_CLIENTCONFIG"), home() + QStringLiteral("/client.conf"));
     env.insert(QStringLiteral("HOME"), home());
 }
@@ -123,8 +123,8 @@ bool PulseServer::sinkMuted() const {
 }
 
 bool PulseServer::setSinkVolume(int percent, const QString& sink) const {
-    return runPactl({QStringLiteral("set-sink-volume"), sink,
-                     QString::number(percent) + QLatin1Char('%')});
+    return runPactl(
+        {QStringLiteral("set-sink-volume"), sink, QString::number(percent) + QLatin1Char('%')});
 }
 
 bool PulseServer::addDefaultSink(const QString& sink) const {
@@ -159,7 +159,19 @@ bool PulseServer::startRecording(const QString& file) {
                     {QStringLiteral("--device=athan.monitor"), QStringLiteral("--raw"),
                      QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(kRate),
                      QStringLiteral("--channels=%1").arg(kChannels)});
-    return recorder_.waitForStarted(kAnswerMs);
+    // Recording once the server lists the recorder's stream: a server stopped before it
+    // connected would leave the recorder to give up on its connection.
+    return recorder_.waitForStarted(kAnswerMs) &&
+           WaitFor(
+               [&] {
+                   return recorder_.state() == QProcess::NotRunning ||
+                          !pactl({QStringLiteral("list"), QStringLiteral("short"),
+                                  QStringLiteral("source-outputs")})
+                               .trimmed()
+                               .isEmpty();
+               },
+               kAnswerMs) &&
+           recorder_.state() == QProcess::Running;
 }
 
 void PulseServer::stopRecording() {

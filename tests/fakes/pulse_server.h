@@ -49,7 +49,7 @@ public:
     bool addDefaultSink(const QString& sink) const;
 
     // Records the sink's monitor as raw samples of the sink's layout into the file, until
-    // stopRecording() or the end of the test.
+    // stopRecording() or the end of the test; true once the recorder's stream is there.
     bool startRecording(const QString& file);
     void stopRecording();
 

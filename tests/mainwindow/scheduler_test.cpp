@@ -8,6 +8,7 @@
 #include "fakes/fake_sound.h"
 #include "fakes/fake_system.h"
 #include "fakes/fake_tray.h"
+#include "fakes/wait_for.h"
 #include "mainwindow/frmTallix.h"
 #include "mainwindow/mTray.h"
 #include "platform/registry.h"
@@ -214,6 +215,26 @@ TEST_F(Scheduler, AnAthanThatCannotPlayBeepsAndIsStillAnnounced) {
     EXPECT_EQ(window->LastEventCode, 4);
     EXPECT_EQ(sound.beeps(), 1);
     EXPECT_EQ(balloons(), QVector<QString>{LoadResString(129)});
+}
+
+// An athan whose sound waited for an output that never answered: its balloon comes again, with
+// the warning icon and the reason, and the beep sounds in its place.
+TEST_F(Scheduler, AnAthanThatDidNotPlayAfterAllSaysSoInItsBalloon) {
+    const QTime asr = timeOf(4);
+    at(asr.addSecs(-1));
+    window->tmrMain_Timer();
+    tray.clear();
+    at(asr);
+    window->tmrMain_Timer();
+    ASSERT_EQ(alerts(), QVector<int>{2});
+    const FakeSound::Call call = sound.calls().constLast();
+    const QString why = QStringLiteral("the sound device default did not answer for 60 s");
+    platform::ReportLateSoundFailure(platform::SoundSerial(), call.name, call.flags, why);
+    EXPECT_TRUE(WaitFor([&] { return balloons().size() == 2; }, 10000));
+    EXPECT_EQ(balloons(), (QVector<QString>{LoadResString(129),
+                                            "The athan could not be played: " + why + "."}));
+    EXPECT_EQ(tray.calls().constLast().data.dwInfoFlags, DWORD(2));
+    EXPECT_EQ(sound.beeps(), 1);
 }
 
 TEST_F(Scheduler, AnnouncementsFollowTheOptions) {

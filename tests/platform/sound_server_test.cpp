@@ -1,0 +1,191 @@
+// The sound calls over a real PulseAudio that hangs (stopped where it stands, as after a
+// suspend or with a Bluetooth output gone), reached as a desktop reaches it: ALSA's default
+// device set to pulse. The caller's thread never waits for the server: a sound waits for it on
+// its own worker, plays once the server goes on, and is told of when it does not.
+#include "core/audio.h"
+#include "fakes/child_process.h"
+#include "fakes/pulse_server.h"
+#include "fakes/wait_for.h"
+#include "platform/sound.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <alsa/asoundlib.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Longer than a call may take when it waits for nothing (a busy machine included), and far
+// shorter than the half minute the sound server's client waits for an answer.
+constexpr int kAtOnceMs = 5000;
+constexpr int kAnswer = 30000;
+
+// Seconds of 8 kHz 16-bit mono samples of a pattern of its own (the step), and the WAVE file.
+QByteArray pattern(int seconds, int step) {
+    QByteArray pcm;
+    for (int i = 0; i < 8000 * seconds; ++i) {
+        const auto v = quint16(qint16((i * step) % 20000 - 10000));
+        pcm.append(char(v & 0xFF)).append(char(v >> 8));
+    }
+    return pcm;
+}
+
+bool writeWave(const QString& path, const QByteArray& pcm) {
+    const auto le = [](quint32 v, int bytes) {
+        QByteArray b;
+        for (int i = 0; i < bytes; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+        return b;
+    };
+    const QByteArray fmt = le(1, 2) + le(1, 2) + le(8000, 4) + le(16000, 4) + le(2, 2) + le(16, 2);
+    const QByteArray image = "RIFF" + le(quint32(36 + pcm.size()), 4) + "WAVEfmt " + le(16, 4) +
+                             fmt + "data" + le(quint32(pcm.size()), 4) + pcm;
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(image) == image.size();
+}
+
+struct LateFailure {
+    std::uint32_t serial = 0;
+    QString name;
+    QString problem;
+};
+
+class SoundOnAServerThatHangs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ToolInstalled(QStringLiteral("pulseaudio"), "pulseaudio"));
+        ASSERT_TRUE(ToolInstalled(QStringLiteral("parec"), "pulseaudio-utils"));
+        platform::InstallSoundBackend(nullptr);
+        server_.becomeClient();
+        qunsetenv("TALLIX_ALSA_DEVICE");
+        // ALSA reads its configuration again, with the asoundrc of the server's clients.
+        snd_config_update_free_global();
+        QString why;
+        ASSERT_TRUE(server_.start(&why)) << why.toStdString();
+        ASSERT_TRUE(server_.startRecording(dir_.filePath(QStringLiteral("sink.raw"))));
+        platform::SetLateSoundFailureHandler(
+            [this](std::uint32_t serial, const QString& name, const QString& problem) {
+                failures_.append({serial, name, problem});
+            });
+    }
+    void TearDown() override {
+        PlaySoundA(QString(), 0, 0);
+        platform::SetLateSoundFailureHandler({});
+        server_.goOn();
+    }
+
+    QString wave(const char* name, const QByteArray& pcm) {
+        const QString path = dir_.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(writeWave(path, pcm));
+        return path;
+    }
+    // Plays the file as the alerts do; the call's time goes to *ms.
+    BOOL play(const QString& path, qint64* ms) {
+        QElapsedTimer t;
+        t.start();
+        const BOOL started = PlaySoundA(path, 0, kFilePlayFlags);
+        *ms = t.elapsed();
+        return started;
+    }
+    // Whether the sink's monitor has recorded the samples.
+    bool recorded(const QByteArray& pcm) const {
+        QFile f(dir_.filePath(QStringLiteral("sink.raw")));
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains(pcm);
+    }
+    // Runs the event loop for ms with a timer of 100 ms: how many times it fired.
+    static int ticksDuring(int ms) {
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(100);
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start();
+        Pump(ms);
+        return ticks;
+    }
+
+    QTemporaryDir dir_;
+    PulseServer server_;
+    QVector<LateFailure> failures_;
+};
+
+// Stopped before the sound is asked for and held longer than the server's client waits for an
+// answer: the call and the event loop go on, and the sound plays once the server goes on.
+TEST_F(SoundOnAServerThatHangs, TheSoundWaitsForTheServerAndPlaysWhenItGoesOn) {
+    const QByteArray samples = pattern(50, 613);
+    const QString athan = wave("athan.wav", samples);
+    ASSERT_TRUE(server_.hang());
+    qint64 ms = 0;
+    EXPECT_EQ(play(athan, &ms), TRUE_);
+    EXPECT_LT(ms, kAtOnceMs);
+    EXPECT_TRUE(platform::IsSoundWaiting());
+    EXPECT_TRUE(platform::IsSoundPlaying());
+    // Past the half minute after which the server's client gives up on an answer.
+    EXPECT_GT(ticksDuring(36000), 100) << "the event loop was held up";
+    EXPECT_TRUE(platform::IsSoundWaiting());
+    EXPECT_TRUE(failures_.isEmpty()) << failures_.value(0).problem.toStdString();
+
+    ASSERT_TRUE(server_.goOn());
+    EXPECT_TRUE(WaitFor([&] { return recorded(samples.mid(2 * 16000, 16000)); }, kAnswer));
+    EXPECT_FALSE(platform::IsSoundWaiting());
+    EXPECT_TRUE(failures_.isEmpty()) << failures_.value(0).problem.toStdString();
+}
+
+// A stop, and a new sound, take effect at once while the server hangs: the sound stopped never
+// plays, the new one does once the server goes on.
+TEST_F(SoundOnAServerThatHangs, AStopAndANewSoundTakeEffectAtOnce) {
+    const QByteArray first = pattern(20, 613);
+    const QByteArray second = pattern(20, 307);
+    const QString firstFile = wave("first.wav", first);
+    const QString secondFile = wave("second.wav", second);
+    ASSERT_TRUE(server_.hang());
+    qint64 ms = 0;
+    ASSERT_EQ(play(firstFile, &ms), TRUE_);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(PlaySoundA(QString(), 0, 0), TRUE_);
+    EXPECT_LT(t.elapsed(), kAtOnceMs);
+    EXPECT_FALSE(platform::IsSoundPlaying());
+    EXPECT_EQ(play(firstFile, &ms), TRUE_);
+    EXPECT_LT(ms, kAtOnceMs);
+    EXPECT_EQ(play(secondFile, &ms), TRUE_);
+    EXPECT_LT(ms, kAtOnceMs);
+    EXPECT_TRUE(platform::IsSoundWaiting());
+
+    ASSERT_TRUE(server_.goOn());
+    EXPECT_TRUE(WaitFor([&] { return recorded(second.mid(2 * 16000, 16000)); }, kAnswer));
+    EXPECT_FALSE(recorded(first.mid(2 * 16000, 1600))) << "a sound stopped played";
+    EXPECT_TRUE(failures_.isEmpty()) << failures_.value(0).problem.toStdString();
+}
+
+// A short sound whose server does not answer within the time it waits (its length, at least
+// half a minute) is told of with the reason while the server still hangs, and is over; it does
+// not play when the server goes on.
+TEST_F(SoundOnAServerThatHangs, ASoundTheServerNeverTakesIsToldOf) {
+    const QByteArray samples = pattern(3, 613);
+    const QString reminder = wave("reminder.wav", samples);
+    ASSERT_TRUE(server_.hang());
+    qint64 ms = 0;
+    ASSERT_EQ(play(reminder, &ms), TRUE_);
+    EXPECT_LT(ms, kAtOnceMs);
+    const std::uint32_t serial = platform::SoundSerial();
+    ASSERT_TRUE(WaitFor([&] { return !failures_.isEmpty(); }, 60000));
+    EXPECT_EQ(failures_.value(0).serial, serial);
+    EXPECT_EQ(failures_.value(0).name, reminder);
+    EXPECT_TRUE(failures_.value(0).problem.contains(QLatin1String("did not answer")))
+        << failures_.value(0).problem.toStdString();
+    EXPECT_EQ(platform::LastSoundProblem(), failures_.value(0).problem);
+    EXPECT_FALSE(platform::IsSoundPlaying());
+    EXPECT_FALSE(platform::IsSoundWaiting());
+
+    ASSERT_TRUE(server_.goOn());
+    // Another sound plays (the server answers again), but not the one given up.
+    const QByteArray other = pattern(10, 307);
+    ASSERT_EQ(play(wave("other.wav", other), &ms), TRUE_);
+    EXPECT_TRUE(WaitFor([&] { return recorded(other.mid(2 * 16000, 16000)); }, kAnswer));
+    EXPECT_FALSE(recorded(samples.mid(16000, 1600)));
+    EXPECT_EQ(failures_.size(), 1);
+}
+
+} // namespace
