@@ -109,6 +109,12 @@ std::int32_t GridWeek(const CalendarGrid& g, std::int32_t d);
 std::int32_t GridDayAt(std::int16_t iCal, const CalendarGrid& g, double X, double Y,
                        std::int32_t top);
 
+// The box of day d of the shown month (today, an Islamic date, the selected day), in twips.
+struct CalendarBox {
+    std::int32_t x1, y1, x2, y2;
+};
+CalendarBox CalendarCellBox(const CalendarRecord& rec, const CalendarGrid& g, std::int32_t d);
+
 // ---- navigation and hit-testing ----
 
 // Moves calendar iCal's selected date by the steps, derives the other calendar, redraws both
@@ -116,14 +122,25 @@ std::int32_t GridDayAt(std::int16_t iCal, const CalendarGrid& g, double X, doubl
 // gDisplayHijraa and names the day in the frame's caption. All steps 0 just redraws.
 void ShowCalendarDate(std::int16_t iCal, std::int32_t years, std::int32_t months,
                       std::int32_t days);
-// What a screen reader hears of calendar iCal with day dt selected: the long date in that
-// calendar, then the names of the day's Islamic dates ("...: Battle of Badr (2 A.H.)").
+// What a screen reader hears of day dt in calendar iCal (the calendar's name with the day
+// selected, and the day's cell): the long date in that calendar, then the names of the day's
+// Islamic dates ("...: Battle of Badr (2 A.H.)"). Islamic dates of the shown month alone.
 QString CalendarDayName(std::int16_t iCal, const Date& dt);
 // The pointer over calendar iCal: the hand over a day of the shown month, the day's Islamic
 // date as the picture's tooltip.
 void CalendarMouseMove(std::int16_t iCal, PictureBox* pic, double X, double Y);
 // A left click on calendar iCal: selects the day of the shown month under the pointer.
 void CalendarMouseDown(std::int16_t iCal, PictureBox* pic, double X, double Y);
+
+// ---- what a screen reader meets ----
+
+// A screen reader meets each calendar picture as a table of the shown month's days, one cell a
+// day named as CalendarDayName names it; the cell of the selected day is selected and, while
+// the calendar has the focus, focused. Call for each picture before it is shown.
+void DescribeCalendarToScreenReaders(std::int16_t iCal, PictureBox* pic);
+// Tells a screen reader that the focus is on the selected day's cell of calendar iCal, when
+// the calendar has the focus: after a key or a click moved the day.
+void TellCalendarDayFocused(std::int16_t iCal, PictureBox* pic);
 
 // ---- drawing ----
 

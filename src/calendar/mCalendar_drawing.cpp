@@ -29,19 +29,10 @@ void gridLine(PictureBox* pic, double x1, double y1, double x2, double y2, std::
     pic->FillColor = fill;
 }
 
-struct Box {
-    std::int32_t x1, y1, x2, y2;
-};
+using Box = CalendarBox;
 
-// The box of day d of the shown month (today, an Islamic date, the selected day).
 Box cellBox(const CalendarRecord& rec, const CalendarGrid& g, std::int32_t d) {
-    const std::int32_t u = TwipsPerPixel;
-    const std::int32_t m = rec.DaysBevelWidth;
-    const std::int32_t base = rec.Top + m + rec.TitleHeight;
-    const std::int32_t col = GridColumn(g, d);
-    const std::int32_t k = GridWeek(g, d);
-    return {R(m + col * g.CellWidth + 2 * u), base + g.RowHeight * (k + 1) + u,
-            R((col + 1) * g.CellWidth + m), base + g.RowHeight * (k + 2) - u};
+    return CalendarCellBox(rec, g, d);
 }
 
 void fillBox(PictureBox* pic, const Box& b, std::int32_t color, std::int16_t bevel,
@@ -75,6 +66,16 @@ Inks inksOf(const CalendarRecord& rec) {
 }
 
 } // namespace
+
+CalendarBox CalendarCellBox(const CalendarRecord& rec, const CalendarGrid& g, std::int32_t d) {
+    const std::int32_t u = TwipsPerPixel;
+    const std::int32_t m = rec.DaysBevelWidth;
+    const std::int32_t base = rec.Top + m + rec.TitleHeight;
+    const std::int32_t col = GridColumn(g, d);
+    const std::int32_t k = GridWeek(g, d);
+    return {R(m + col * g.CellWidth + 2 * u), base + g.RowHeight * (k + 1) + u,
+            R((col + 1) * g.CellWidth + m), base + g.RowHeight * (k + 2) - u};
+}
 
 void DrawCalendar(std::int16_t iCal, PictureBox* pic) {
     if (!pic || (iCal != vbCalGreg && iCal != vbCalHijri))

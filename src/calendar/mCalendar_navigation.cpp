@@ -25,12 +25,11 @@ std::int32_t floorDiv(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(std::floor(static_cast<double>(a) / b));
 }
 
-// The names of the Islamic dates on record iCal's selected day, each once, in table order.
-QStringList selectedDayEvents(std::int16_t iCal) {
-    const CalendarRecord& rec = record(iCal);
+// The names of the Islamic dates on a day of calendar iCal, each once, in table order.
+QStringList dayEvents(std::int16_t iCal, std::int32_t year, std::int32_t month, std::int32_t day) {
     QStringList names;
-    for (const CalendarEvent& e : rec.Events)
-        if (e.Day == rec.Day && e.Month == rec.Month && e.Year == rec.Year && !e.Name.isEmpty() &&
+    for (const CalendarEvent& e : record(iCal).Events)
+        if (e.Day == day && e.Month == month && e.Year == year && !e.Name.isEmpty() &&
             !names.contains(e.Name))
             names << e.Name;
     return names;
@@ -42,7 +41,9 @@ QString CalendarDayName(std::int16_t iCal, const Date& dt) {
     if (!isCalendar(iCal) || !dt.isValid())
         return QString();
     QString name = FormatLongDateLocalized(iCal, dt);
-    const QStringList events = selectedDayEvents(iCal);
+    const runtime::CalendarGuard keep;
+    SetCalendar(iCal);
+    const QStringList events = dayEvents(iCal, Year(dt), Month(dt), Day(dt));
     if (!events.isEmpty())
         name += QStringLiteral(": ") + events.join(QStringLiteral("; "));
     return name;
@@ -122,11 +123,14 @@ void ShowCalendarDate(std::int16_t iCal, std::int32_t years, std::int32_t months
         if (w && dt)
             w->RefreshMoonPhase(*dt);
         // A screen reader hears the day the keys or the pointer chose, with its Islamic dates
-        // (the pointer's tooltip tells them only under the pointer): a new name is told to it.
+        // (the pointer's tooltip tells them only under the pointer): the focus moves to the
+        // day's cell; the calendar is named by it for the moment the focus comes to it.
         for (const std::int16_t cal : {vbCalGreg, vbCalHijri}) {
             PictureBox* pic = w ? w->picCalendar[static_cast<std::size_t>(cal)] : nullptr;
-            if (pic && dt)
+            if (pic && dt) {
                 pic->setAccessibleName(CalendarDayName(cal, *dt));
+                TellCalendarDayFocused(cal, pic);
+            }
         }
     }
     if (!w || !dt || (gDisplayHijraa != 0 && gDisplayHijraa != 1))

@@ -5,6 +5,7 @@
 #include "mainwindow/frmTallix.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
+#include "runtime/Accessible.h"
 #include "runtime/App.h"
 #include "runtime/Colors.h"
 #include "runtime/ResStrings.h"
@@ -100,6 +101,7 @@ frmSplash::frmSplash(QWidget* parent) : Form(QStringLiteral("frmSplash"), parent
     }
     lblTallixTime = makeLabel("lblTallixTime", 6840, 435, 18, new QLabel(this));
     lblURL = makeLabel("lblURL", 7321, 375, 15.75, new LinkLabel(this));
+    runtime::DescribeAsLink(lblURL, [this] { lblURL_Click(); });
     // The window itself has the focus as it opens and takes Escape, Return and Space; Tab
     // takes it to the link.
     lblURL->setFocusPolicy(Qt::TabFocus);

@@ -4,15 +4,24 @@
 #include "runtime/ErrObject.h"
 #include "runtime/FileListBox.h"
 #include "runtime/ImageControl.h"
+#include "runtime/ResStrings.h"
 #include "runtime/VBMath.h"
 #include "settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
+
+// The picture with the name a screen reader gives it: the Kaaba for the built-in pictures, the
+// file's name for a picture of the user's.
+void showPicture(Image& img, const StdPicture& picture, const QString& file = QString()) {
+    img.SetPicture(picture);
+    img.setAccessibleName(file.isEmpty() ? LoadResString(628) : QFileInfo(file).completeBaseName());
+}
 
 void showRandomBuiltIn(Image& img) {
     ShowBuiltInKabaa(img, Random(1, kBuiltInKabaaPictures));
@@ -60,7 +69,7 @@ bool ShowBuiltInKabaa(Image& img, std::int16_t iImage) {
     const ListImage image = window->imgKabaaList.ListImages(iImage);
     if (image.Picture.isNull())
         return false;
-    img.SetPicture(image.Picture);
+    showPicture(img, image.Picture);
     return true;
 }
 
@@ -79,7 +88,7 @@ void RefreshKabaaImage(std::int16_t iImage) {
         if (picture.isNull())
             showRandomBuiltIn(img);
         else
-            img.SetPicture(picture);
+            showPicture(img, picture, gCustomImage);
         break;
     }
     case 3:
@@ -103,10 +112,11 @@ void PickRandomImageFromFolder(const QString& sFolder, Image& img) {
     }
     const std::int16_t i = Random(0, LastListIndex(lister));
     // The name as listed: a name that begins with a blank is still that file's name.
-    const StdPicture picture = LoadPicture(QDir(lister.Path()).filePath(lister.List(i)));
+    const QString file = QDir(lister.Path()).filePath(lister.List(i));
+    const StdPicture picture = LoadPicture(file);
     if (picture.isNull())
         showRandomBuiltIn(img);
     else
-        img.SetPicture(picture);
+        showPicture(img, picture, file);
     Err.Clear();
 }

@@ -131,6 +131,7 @@ void frmTallix::createCalendarControls() {
     font.setPointSizeF(9.75);
     for (int i = 0; i < 2; ++i) {
         auto* pic = new PictureBox(fraMonthly ? static_cast<QWidget*>(fraMonthly) : this);
+        DescribeCalendarToScreenReaders(static_cast<std::int16_t>(i), pic);
         pic->setObjectName(QStringLiteral("picCalendar%1").arg(i));
         pic->setFont(font);
         pic->setFocusPolicy(Qt::StrongFocus);

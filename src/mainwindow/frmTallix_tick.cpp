@@ -94,6 +94,13 @@ bool frmTallix::UpdateCurrentTime() {
                 QString::number(rh) + sHourSymbol +
                 QStringLiteral("%1").arg(rm, 2, 10, QChar('0')) + sMinuteSymbol +
                 QStringLiteral("%1").arg(rs, 2, 10, QChar('0')) + sSecondSymbol);
+        // The bars tell a screen reader the time left to the minute, as they show it: a
+        // description that changed each second would be read out each second.
+        const QString minutesLeft = QString::number(rh) + sHourSymbol +
+                                    QStringLiteral("%1").arg(rm, 2, 10, QChar('0')) + sMinuteSymbol;
+        for (QWidget* bar : picNextPrayerIn)
+            if (bar && bar->accessibleDescription() != minutesLeft)
+                bar->setAccessibleDescription(minutesLeft);
         if (ProgressBars[0] && ProgressBars[1]) {
             ProgressBars[0]->SetValue(rh * 60 + rm);
             ProgressBars[1]->SetValue(ProgressBars[0]->Value());

@@ -2,6 +2,7 @@
 // values.
 #include "frmPrayerSettings.h"
 
+#include "runtime/Accessible.h"
 #include "runtime/Convert.h"
 #include "runtime/ResStrings.h"
 
@@ -95,6 +96,11 @@ void frmPrayerSettings::TranslateForm() {
     }
     for (int i = 0; i < 3; ++i)
         optDayLightSavings[i]->setText(res(251 + i));
+    // The zone and the hour lists stand beside the options they serve; the rounding list is
+    // alone in its frame.
+    runtime::LabelForScreenReaders(cboWindowsTimezone, optDayLightSavings[0]->text());
+    runtime::LabelForScreenReaders(cboDaylightSavingsTime, optDayLightSavings[1]->text());
+    runtime::LabelForScreenReaders(cboRounding, res(224));
     setTip(optDayLightSavings[0], LoadResStringLines(254));
     optJuristicMethod[1]->setText(res(255));
     optJuristicMethod[2]->setText(res(256));

@@ -3,6 +3,7 @@
 // the positions are what the settings keep.
 #include "frmPreferences.h"
 
+#include "runtime/Accessible.h"
 #include "runtime/ResStrings.h"
 
 #include <QCheckBox>
@@ -178,4 +179,19 @@ void frmPreferences::TranslateForm() {
     for (int k = 0; k < 5; ++k)
         optAudioTypeReminder[k]->setText(T(reminder[k]));
     SetControlToolTip(tip, optAudioTypeReminder[3], LoadResStringLines(458));
+
+    // Each sound list is heard by its frame and the option it serves: "Fajr: Selected Athan".
+    const auto labelList = [](QComboBox* list, const QGroupBox* frame,
+                              const QAbstractButton* option) {
+        runtime::LabelForScreenReaders(list, runtime::AccessibleText(frame->title()) +
+                                                 QStringLiteral(": ") +
+                                                 runtime::AccessibleText(option->text()));
+    };
+    QGroupBox* const athanFrames[] = {fraFajr, fraDhuhr, fraAsr, fraMaghrib, fraIshaa};
+    for (std::size_t p = 0; p < 5; ++p)
+        labelList(cboSelectedSound[p], athanFrames[p], (*prayers[p])[1]);
+    labelList(cboSelectedSound[6], fraBismillah, optAudioTypeBismillah[1]);
+    labelList(cboSelectedSound[5], fraBismillah, optAudioTypeBismillah[4]);
+    labelList(cboSelectedSound[7], fraAudioAlertsReminder, optAudioTypeReminder[1]);
+    labelList(cboSelectedSound[8], fraAudioAlertsReminder, optAudioTypeReminder[4]);
 }

@@ -20,6 +20,57 @@ namespace {
 
 // The property that keeps the name given here (a name the code set itself is left alone).
 constexpr char kGivenName[] = "tallixGivenAccessibleName";
+// The property that marks a label that is there for a screen reader alone.
+constexpr char kSpokenLabel[] = "tallixSpokenLabel";
+
+// What opens the address of a label described as a link; a child of the label.
+class LinkOpener final : public QObject {
+public:
+    LinkOpener(QWidget* label, std::function<void()> open)
+        : QObject(label), open_(std::move(open)) {
+        setObjectName(QStringLiteral("tallixLinkOpener"));
+    }
+    void open() const {
+        if (open_)
+            open_();
+    }
+
+private:
+    std::function<void()> open_;
+};
+
+// The opener of a label described as a link; nullptr for any other object.
+const LinkOpener* openerOf(const QObject* object) {
+    for (const QObject* child : object->children())
+        if (const auto* opener = dynamic_cast<const LinkOpener*>(child))
+            return opener;
+    return nullptr;
+}
+
+// A label that opens a web address: a link named by its text, pressed as a click does.
+class LinkInterface final : public QAccessibleWidget {
+public:
+    explicit LinkInterface(QLabel* label) : QAccessibleWidget(label, QAccessible::Link) {}
+
+    QString text(QAccessible::Text t) const override {
+        const auto* label = static_cast<const QLabel*>(object());
+        if (t == QAccessible::Name && label->accessibleName().isEmpty())
+            return label->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.linked = true;
+        return state;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction())
+            if (const LinkOpener* opener = openerOf(object()))
+                opener->open();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
 
 // Whether a caption says anything: a letter or a digit, not only "..." or blanks.
 bool hasWord(const QString& text) {
@@ -73,6 +124,8 @@ QAccessibleInterface* describeForms(const QString& className, QObject* object) {
         className != QLatin1String(object->metaObject()->className()))
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
+    if (auto* label = qobject_cast<QLabel*>(object); label && openerOf(label))
+        return new LinkInterface(label);
     if (qobject_cast<Form*>(object))
         return new FormInterface(widget);
     if (className == QLatin1String("QBalloonTip"))
@@ -137,6 +190,31 @@ void InstallAccessibleForms() {
         return true;
     }();
     (void)installed;
+}
+
+void DescribeAsLink(QWidget* label, std::function<void()> open) {
+    if (qobject_cast<QLabel*>(label) && !openerOf(label))
+        new LinkOpener(label, std::move(open));
+}
+
+void LabelForScreenReaders(QWidget* control, const QString& caption) {
+    if (!control || !control->parentWidget())
+        return;
+    QLabel* label = nullptr;
+    for (QLabel* sibling :
+         control->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (sibling->buddy() == control && sibling->property(kSpokenLabel).toBool())
+            label = sibling;
+    if (!label) {
+        label = new QLabel(control->parentWidget());
+        label->setObjectName(control->objectName() + QStringLiteral("SpokenLabel"));
+        label->setProperty(kSpokenLabel, true);
+        label->setTextFormat(Qt::PlainText);
+        label->setBuddy(control);
+        label->setVisible(false);
+    }
+    // No mark: a hidden label's would take a key from the visible captions.
+    label->setText(AccessibleText(caption).replace(u'&', QStringLiteral("&&")));
 }
 
 void NameControlsForScreenReaders(QWidget* form) {

@@ -6,6 +6,8 @@
 // a frame by its own caption, not by the caption of the frame around it.
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace runtime {
@@ -15,6 +17,14 @@ namespace runtime {
 void InstallAccessibleForms();
 // Names the controls of a form whose texts are set (after its Form_Load) as said above.
 void NameControlsForScreenReaders(QWidget* form);
+// Gives a control that has no label of its own beside it (a list whose caption is an option
+// button or its frame's title) the label a screen reader says before it: Qt names a list by its
+// value alone and tells its label through the label's buddy, so the label is a hidden one whose
+// buddy it is. Again with a new caption renames it.
+void LabelForScreenReaders(QWidget* control, const QString& caption);
+// A label that opens a web address is a link to a screen reader, whose press action opens it as
+// a click does. Call before the label's text is set.
+void DescribeAsLink(QWidget* label, std::function<void()> open);
 // A caption as a name: "&" marks gone ("&&" kept as one), line breaks as blanks, no blanks
 // around it.
 QString AccessibleText(const QString& caption);

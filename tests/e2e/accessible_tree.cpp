@@ -174,7 +174,34 @@ AccessibleTree::Control AccessibleTree::describe(const Ref& ref) {
         const uint low = words.value(0);
         c.showing = low & (1u << 25);
         c.focused = low & (1u << 12);
+        c.focusable = low & (1u << 11);
         c.modal = low & (1u << 16);
+    }
+    // Relations: (type, [(service, path)]); 2 is "labelled by". The labels' paths stand in
+    // the names until collect() drops the ones around the control.
+    const QVariant relations =
+        first(call(bus_, ref.service, ref.path, kAccessible, QStringLiteral("GetRelationSet")));
+    if (relations.canConvert<QDBusArgument>()) {
+        const QDBusArgument arg = relations.value<QDBusArgument>();
+        arg.beginArray();
+        while (!arg.atEnd()) {
+            uint type = 0;
+            arg.beginStructure();
+            arg >> type;
+            arg.beginArray();
+            while (!arg.atEnd()) {
+                Ref target;
+                QDBusObjectPath path;
+                arg.beginStructure();
+                arg >> target.service >> path;
+                arg.endStructure();
+                if (type == 2)
+                    c.labels << path.path();
+            }
+            arg.endArray();
+            arg.endStructure();
+        }
+        arg.endArray();
     }
     // Coordinates of type 0: on the screen.
     const QVariant extents =
@@ -191,13 +218,20 @@ AccessibleTree::Control AccessibleTree::describe(const Ref& ref) {
     return c;
 }
 
-void AccessibleTree::collect(const Ref& ref, int depth, QList<Control>* out) {
+void AccessibleTree::collect(const Ref& ref, int depth, QList<Control>* out,
+                             QStringList ancestors) {
     Control c = describe(ref);
     c.depth = depth;
+    QStringList labels;
+    for (const QString& path : std::as_const(c.labels))
+        if (!ancestors.contains(path))
+            labels << name(Ref{ref.service, path});
+    c.labels = labels;
     out->append(c);
+    ancestors << ref.path;
     if (depth < 32)
         for (const Ref& child : children(ref))
-            collect(child, depth + 1, out);
+            collect(child, depth + 1, out, ancestors);
 }
 
 QList<AccessibleTree::Control> AccessibleTree::controls(qint64 pid, const QString& windowName) {
@@ -252,8 +286,8 @@ QString AccessibleTree::nameOf(const Event& event) {
 }
 
 bool AccessibleTree::listenAsScreenReader() {
-    return listen({QStringLiteral("object:state-changed:focused"),
-                   QStringLiteral("window:activate")});
+    return listen(
+        {QStringLiteral("object:state-changed:focused"), QStringLiteral("window:activate")});
 }
 
 int AccessibleTree::eventsHeard(qint64 pid) {
@@ -276,7 +310,6 @@ int AccessibleTree::eventsHeard(qint64 pid) {
     }
     return count;
 }
-
 
 bool AccessibleTree::followFocus() {
     followingFocus_ = true;

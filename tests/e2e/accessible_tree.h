@@ -34,7 +34,11 @@ public:
         QRect onScreen;
         bool showing = false;
         bool focused = false;
+        bool focusable = false;
         bool modal = false;
+        // The names of the objects that label it and are not around it (a screen reader says
+        // those before the control; a frame around it it has said already).
+        QStringList labels;
         int depth = 0; // 0 for the window itself
         QString path;  // the object's path on the bus, as its events name it
     };
@@ -67,6 +71,11 @@ public:
     static constexpr int kFrame = 23;
     static constexpr int kWindow = 69;
     static constexpr int kNotification = 101;
+    static constexpr int kComboBox = 11;
+    static constexpr int kImage = 27;
+    static constexpr int kTable = 55;
+    static constexpr int kTableCell = 56;
+    static constexpr int kLink = 88;
 
     // Listens as a screen reader does: registers with the bus's registry for focus changes and
     // window activation and takes those events as they come, for as long as this lives. A
@@ -93,7 +102,7 @@ private:
     QString role(const Ref& ref);
     std::optional<Ref> application(qint64 pid);
     Control describe(const Ref& ref);
-    void collect(const Ref& ref, int depth, QList<Control>* out);
+    void collect(const Ref& ref, int depth, QList<Control>* out, QStringList ancestors = {});
 
     friend class AccessibleEventListener;
     struct Focus {

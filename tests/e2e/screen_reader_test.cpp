@@ -1,14 +1,18 @@
 // What a screen reader meets in the real program on an X11 desktop, read over the accessibility
 // bus as it reads it: each window's role (a frame or a dialog) and whether it is modal, the
-// names of its buttons, page tabs and lists, the calendars' selected day with its Islamic dates
-// (heard as the keyboard moves it), the moon picture, the coming prayer and the tray's balloon.
+// names of its buttons, page tabs, pictures and lists and the labels of its lists, the
+// calendars' days with their Islamic dates (the focus on the day the keyboard moves to), the
+// moon picture, the coming prayer and the time left, the web address as a link and the tray's
+// balloon.
 #include "accessible_tree.h"
 #include "desktop_session.h"
 
 #include <QCalendar>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -89,6 +93,15 @@ protected:
             if (c.roleId == kPageTab) {
                 EXPECT_EQ(c.name, c.name.trimmed()) << "tab \"" << c.name.toStdString() << "\"";
             }
+            // A list is heard with its label, not by its value alone.
+            if (c.roleId == kComboBox) {
+                EXPECT_TRUE(std::any_of(c.labels.begin(), c.labels.end(), hasWord))
+                    << "combo box \"" << c.name.toStdString() << "\" without a label";
+            }
+            // A picture the Tab key stops at says what it shows.
+            if (c.roleId == AccessibleTree::kImage && c.focusable) {
+                EXPECT_TRUE(hasWord(c.name)) << "a picture named \"" << c.name.toStdString() << '"';
+            }
         }
     }
 
@@ -110,7 +123,6 @@ protected:
         }
         return all;
     }
-
 };
 
 TEST_F(ScreenReader, EveryWindowIsAFrameOrADialogAndItsControlsAreNamed) {
@@ -166,6 +178,32 @@ TEST_F(ScreenReader, EveryWindowIsAFrameOrADialogAndItsControlsAreNamed) {
             EXPECT_EQ(fillersNamed(coming), fillersNamed(other) + 2) << other.toStdString();
         }
     }
+    // The two bars tell the time left to the minute, as the countdown's text shows it.
+    const QRegularExpression minutesLeft(QStringLiteral("^(\\d+)h(\\d\\d)m$"));
+    const QRegularExpression countdown(QStringLiteral("^(\\d+)h(\\d\\d)m\\d\\ds$"));
+    int countdownMinutes = -1;
+    for (const Control& c : mainControls)
+        if (const auto m = countdown.match(c.name); m.hasMatch() && c.description == coming)
+            countdownMinutes = m.captured(1).toInt() * 60 + m.captured(2).toInt();
+    ASSERT_GE(countdownMinutes, 0) << "no countdown text";
+    int bars = 0;
+    for (const Control& c : mainControls) {
+        if (c.roleId != AccessibleTree::kFiller || c.name != coming)
+            continue;
+        if (const auto m = minutesLeft.match(c.description); m.hasMatch()) {
+            ++bars;
+            // A minute may turn between the two reads.
+            EXPECT_LE(
+                std::abs(m.captured(1).toInt() * 60 + m.captured(2).toInt() - countdownMinutes), 1)
+                << c.description.toStdString();
+        }
+    }
+    EXPECT_EQ(bars, 2) << "countdown bars that tell the time left";
+    // The Kaaba picture says what it shows.
+    EXPECT_TRUE(std::any_of(mainControls.begin(), mainControls.end(), [](const Control& c) {
+        return c.roleId == AccessibleTree::kImage && c.focusable &&
+               c.name == QStringLiteral("Kaaba");
+    })) << "no picture named Kaaba";
 
     // Prayer Settings.
     const Wid settings = openDialog(main, "ctrl+s", QStringLiteral("Prayer Settings$"));
@@ -214,30 +252,38 @@ TEST_F(ScreenReader, EveryWindowIsAFrameOrADialogAndItsControlsAreNamed) {
     // The About box, which has no title bar, is named all the same.
     const Wid about = openAboutBox(main, kStep);
     ASSERT_NE(about, 0u) << "no About box";
-    expectWindow("About", windowControls(QStringLiteral("^About Tallix Time$")),
-                 AccessibleTree::kDialog, true);
+    const QList<Control> aboutControls = windowControls(QStringLiteral("^About Tallix Time$"));
+    expectWindow("About", aboutControls, AccessibleTree::kDialog, true);
+    // Its web address is a link named by the address.
+    EXPECT_EQ(std::count_if(aboutControls.begin(), aboutControls.end(),
+                            [](const Control& c) {
+                                return c.roleId == AccessibleTree::kLink && c.focusable &&
+                                       c.name.contains(u'.') && !c.name.contains(u' ');
+                            }),
+              1)
+        << "no link to the web site";
     clickIn(about, 100, 100);
     EXPECT_TRUE(WaitFor([&] { return viewable(main); }, kStep));
     EXPECT_EQ(program->state(), QProcess::Running);
 }
 
-// The day before the battle of Badr (17 Ramadan), one step of the keyboard to the right: the
-// screen reader hears the calendar's new day with the event's name, as the keys move it.
-TEST_F(ScreenReader, HearsTheIslamicDatesOfTheDayTheKeyboardSelects) {
+// A screen reader speaks the day the keyboard moves to as it speaks the days of any calendar:
+// the focus moves to the day's cell (a name that changes on the object with the focus it leaves
+// unsaid). From the day before the battle of Badr (17 Ramadan), each key's day is told by the
+// cell that takes the focus, the battle's day with the event's name, a new month's days too.
+TEST_F(ScreenReader, HearsTheDayTheKeyboardMovesToWithItsIslamicDates) {
     const QDate badr = QCalendar(QCalendar::System::IslamicCivil).dateFromParts(1448, 9, 17);
     ASSERT_TRUE(badr.isValid());
     env.insert(QStringLiteral("TALLIX_CLOCK_START"),
                badr.addDays(-1).toString(Qt::ISODate) + QStringLiteral("T10:00:00"));
     // What a screen reader listens to, registered before the program starts.
-    ASSERT_TRUE(
-        accessible->listen({QStringLiteral("Object:PropertyChange:AccessibleName"),
-                      QStringLiteral("Object:StateChanged:Focused"), QStringLiteral("Focus:")}));
+    ASSERT_TRUE(accessible->followFocus());
     const Wid main = startProgram();
     ASSERT_NE(main, 0u);
     const QString event = QStringLiteral("Battle of Badr (2 A.H.)");
     const QString year = QString::number(badr.year());
 
-    // The calendars, each named by its selected day; neither tells an event yet.
+    // The calendars are tables, each named by its selected day; neither tells an event yet.
     activate(main);
     key(QStringLiteral("alt+m"));
     QList<Control> calendars;
@@ -246,7 +292,7 @@ TEST_F(ScreenReader, HearsTheIslamicDatesOfTheDayTheKeyboardSelects) {
             calendars.clear();
             for (const Control& c :
                  accessible->controls(program->processId(), QStringLiteral("^Tallix Time - ")))
-                if (c.showing && c.roleId == AccessibleTree::kFiller &&
+                if (c.showing && c.roleId == AccessibleTree::kTable &&
                     (c.name.contains(year) || c.name.contains(QStringLiteral("1448"))))
                     calendars << c;
             return calendars.size() == 2;
@@ -255,58 +301,85 @@ TEST_F(ScreenReader, HearsTheIslamicDatesOfTheDayTheKeyboardSelects) {
         << calendars.size() << " calendars shown";
     for (const Control& c : calendars)
         EXPECT_FALSE(c.name.contains(event)) << c.name.toStdString();
+    const auto gregorian = std::find_if(calendars.begin(), calendars.end(), [&](const Control& c) {
+        return !c.name.contains(QStringLiteral("1448"));
+    });
+    ASSERT_NE(gregorian, calendars.end());
 
-    // A click in the calendar's bottom margin gives it the focus and selects no day.
-    const QRect r = calendars.first().onScreen;
+    // A click in the Gregorian calendar's bottom margin gives it the focus, no day.
+    const QRect r = gregorian->onScreen;
     x({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(r.center().x()),
        QString::number(r.bottom()), QStringLiteral("click"), QStringLiteral("1")});
-    Control focused;
     ASSERT_TRUE(WaitFor(
         [&] {
-            for (const Control& c :
-                 accessible->controls(program->processId(), QStringLiteral("^Tallix Time - ")))
-                if (c.focused && c.path == calendars.first().path)
-                    focused = c;
-            return !focused.path.isEmpty();
+            const QList<Control> now =
+                accessible->controls(program->processId(), QStringLiteral("^Tallix Time - "));
+            return std::any_of(now.begin(), now.end(), [&](const Control& c) {
+                return c.focused && c.path == gregorian->path;
+            });
         },
         kStep))
         << "the calendar takes no focus";
-    EXPECT_FALSE(focused.name.contains(event))
-        << "the click moved the day: " << focused.name.toStdString();
 
-    key(QStringLiteral("Right"));
-    // Both calendars now carry it.
-    int carrying = 0;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            carrying = 0;
-            for (const Control& c :
-                 accessible->controls(program->processId(), QStringLiteral("^Tallix Time - ")))
-                if (c.roleId == AccessibleTree::kFiller && c.name.contains(event))
-                    ++carrying;
-            return carrying == 2;
-        },
-        kStep))
-        << carrying << " calendars name the event";
-    // And the screen reader heard it as the key moved the day: the event names the object,
-    // the reader then asks it for its name.
-    const auto heardIt = [&] {
-        const QList<AccessibleTree::Event> heard = accessible->events();
-        return std::any_of(heard.begin(), heard.end(), [&](const auto& e) {
-            return e.kind == QStringLiteral("PropertyChange") &&
-                   e.detail == QStringLiteral("accessible-name") && e.source == focused.path &&
-                   accessible->nameOf(e).contains(event);
-        });
+    // Each key, the day it moves to.
+    struct Move {
+        const char* key;
+        QDate day;
     };
-    EXPECT_TRUE(WaitFor(heardIt, kStep))
-        << "the screen reader does not hear the day's event; it heard: " <<
-        [&] {
-            QStringList lines;
-            for (const auto& e : accessible->events())
-                lines << e.kind + u' ' + e.detail + u' ' + e.value + u' ' + e.source;
-            return lines.join(u'\n').toStdString();
-        }()
-        << "\nthe calendar: " << focused.path.toStdString();
+    const Move moves[] = {{"Right", badr},
+                          {"Right", badr.addDays(1)},
+                          {"Down", badr.addDays(8)},
+                          {"Left", badr.addDays(7)},
+                          {"Up", badr},
+                          {"Next", badr.addMonths(1)},
+                          {"Prior", badr}};
+    const QLocale english(QLocale::English);
+    for (const Move& move : moves) {
+        SCOPED_TRACE(std::string(move.key) + " to " + move.day.toString(Qt::ISODate).toStdString());
+        const qsizetype before = accessible->focusTaken(program->processId()).size();
+        key(QString::fromLatin1(move.key));
+        // The day as the cell names it: its weekday, day, month and year.
+        const auto isTheDay = [&](const QString& name) {
+            return name.contains(english.dayName(move.day.dayOfWeek())) &&
+                   name.contains(
+                       QRegularExpression(QStringLiteral("\\b%1\\b").arg(move.day.day()))) &&
+                   name.contains(english.monthName(move.day.month())) &&
+                   name.contains(QString::number(move.day.year()));
+        };
+        Control heard;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const QList<Control> taken = accessible->focusTaken(program->processId());
+                for (qsizetype i = before; i < taken.size(); ++i)
+                    if (isTheDay(taken[i].name))
+                        heard = taken[i];
+                return !heard.path.isEmpty();
+            },
+            kStep))
+            << "no cell of the day took the focus; the focus went to: " << [&] {
+                   QStringList lines;
+                   const QList<Control> taken = accessible->focusTaken(program->processId());
+                   for (qsizetype i = before; i < taken.size(); ++i)
+                       lines << taken[i].role + u' ' + taken[i].name;
+                   return lines.join(u'\n').toStdString();
+               }();
+        if (heard.path.isEmpty())
+            continue;
+        EXPECT_EQ(heard.name.contains(event), move.day == badr) << heard.name.toStdString();
+        // The cell says it has the focus when the screen reader asks, and stands in the
+        // calendar the keys moved.
+        bool focusedCell = false;
+        QString parentName;
+        for (const Control& c :
+             accessible->controls(program->processId(), QStringLiteral("^Tallix Time - "))) {
+            if (c.roleId == AccessibleTree::kTable && c.path == gregorian->path)
+                parentName = c.name;
+            if (c.path == heard.path)
+                focusedCell = c.focused && c.focusable && c.roleId == AccessibleTree::kTableCell;
+        }
+        EXPECT_TRUE(focusedCell) << heard.name.toStdString();
+        EXPECT_EQ(parentName, heard.name) << "the calendar names another day than its cell";
+    }
 }
 
 // At Dhuhr the tray shows its balloon: a screen reader meets a notification named by its
