@@ -48,7 +48,7 @@ QString namespaceScript(const QString& more) {
                       .arg(build, build.mid(4));
     else
         script += QStringLiteral("mount --bind \"$0\" /tmp; ");
-    return script + more + QStringLiteral("; exec \"$1\"");
+    return script + (more.isEmpty() ? QStringLiteral(":") : more) + QStringLiteral("; exec \"$1\"");
 }
 
 class OneCopy : public ::testing::Test {
@@ -67,9 +67,8 @@ protected:
         makeBuildTreePlace(tmp());
         QProcess probe;
         probe.start(QStringLiteral("unshare"),
-                    namespaceOptions(true)
-                        << QStringLiteral("--") << QStringLiteral("sh") << QStringLiteral("-c")
-                        << namespaceScript(QString()) << tmp() << QStringLiteral("/bin/true"));
+                    namespaceOptions(true) << QStringLiteral("--") << QStringLiteral("mount")
+                                           << QStringLiteral("--bind") << tmp() << tmp());
         if (!probe.waitForFinished(kStep) || probe.exitCode() != 0)
             GTEST_SKIP() << "no namespaces of its own for this user: "
                          << probe.readAllStandardError().trimmed().constData()
@@ -137,9 +136,9 @@ protected:
     // Starts a copy with XDG_RUNTIME_DIR as given (unset when null), its log and output in one
     // channel, in a session of its own; in its namespace, the shell line `more` runs before it.
     // With a machine, the copy runs in the namespaces of a machine of its own, whose /tmp is
-    // machineTmp.
+    // machineTmp; or in those of the process `enter` (the shell line is not run then).
     QProcess* start(const QString& runtimeDir, const QString& more = QString(),
-                    const QString& machineTmp = QString()) {
+                    const QString& machineTmp = QString(), qint64 enter = 0) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
@@ -151,17 +150,26 @@ protected:
         else
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
         const QString ownTmp = machineTmp.isEmpty() ? tmp() : machineTmp;
-        makeBuildTreePlace(ownTmp);
+        if (enter <= 0)
+            makeBuildTreePlace(ownTmp);
         started.push_back(std::make_unique<QProcess>());
         QProcess* p = started.back().get();
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
         StartInOwnSession(*p);
-        p->start(QStringLiteral("unshare"),
-                 namespaceOptions(!machineTmp.isEmpty())
-                     << QStringLiteral("--") << QStringLiteral("sh") << QStringLiteral("-c")
-                     << namespaceScript(more.isEmpty() ? QStringLiteral(":") : more) << ownTmp
-                     << QStringLiteral(TALLIX_EXE));
+        if (enter > 0) {
+            // Into the namespaces of a process already there: another start on its machine.
+            QStringList args{QStringLiteral("--target"), QString::number(enter)};
+            if (::geteuid() != 0)
+                args << QStringLiteral("--user");
+            args << QStringLiteral("--mount") << QStringLiteral("--uts") << QStringLiteral("--pid")
+                 << QStringLiteral("--") << QStringLiteral(TALLIX_EXE);
+            p->start(QStringLiteral("nsenter"), args);
+        } else
+            p->start(QStringLiteral("unshare"), namespaceOptions(!machineTmp.isEmpty())
+                                                    << QStringLiteral("--") << QStringLiteral("sh")
+                                                    << QStringLiteral("-c") << namespaceScript(more)
+                                                    << ownTmp << QStringLiteral(TALLIX_EXE));
         EXPECT_TRUE(p->waitForStarted(kStep));
         return p;
     }
@@ -309,12 +317,19 @@ TEST_F(OneCopy, EachMachineThatSharesTheHomeRunsItsOwnCopy) {
             more += QStringLiteral("; mount --bind '%1' /etc/machine-id").arg(machine.id);
         return start(QString(), more, machine.tmp);
     };
+    // The copy a machine's first start runs: the child of the namespaces' maker, as this test
+    // sees it.
+    const auto copyOf = [](QProcess* maker) {
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(maker->processId()));
+        return children.open(QIODevice::ReadOnly) ? children.readAll().trimmed().toLongLong() : 0;
+    };
     // The folders of the shared home that hold a copy's main window, with that window's list.
     const auto copiesInHome = [&] {
         QStringList lists;
         const QDir run(home() + QStringLiteral("/.cache/tallix-time/run"));
-        for (const QString& folder : run.entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-                                         << QStringLiteral(".")) {
+        QStringList folders = run.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        folders << QStringLiteral(".");
+        for (const QString& folder : folders) {
             const QDir windows(run.filePath(folder) + QStringLiteral("/windows"));
             for (const QString& list : windows.entryList({QStringLiteral("*.list")}, QDir::Files))
                 if (!MainWindowStateIn(windows.path(), list.section(u'.', 0, 0).toLongLong())
@@ -339,9 +354,10 @@ TEST_F(OneCopy, EachMachineThatSharesTheHomeRunsItsOwnCopy) {
     EXPECT_TRUE(QFileInfo::exists(firstSocket)) << "the first machine's socket was removed";
 
     // One copy on each machine: a second start there hands over to it.
-    for (const Machine& machine : machines) {
-        SCOPED_TRACE(machine.name.toStdString());
-        QProcess* again = startOn(machine);
+    for (QProcess* copy : {first, other}) {
+        SCOPED_TRACE(copy == first ? "the first machine" : "the second machine");
+        ASSERT_GT(copyOf(copy), 0);
+        QProcess* again = start(QString(), QString(), QString(), copyOf(copy));
         const bool ended = again->waitForFinished(kStep);
         EXPECT_TRUE(ended) << "a second start runs beside the machine's copy: "
                            << again->readAll().constData();
