@@ -160,8 +160,8 @@ protected:
         if (enter > 0) {
             // Into the namespaces of a process already there: another start on its machine.
             QStringList args{QStringLiteral("--target"), QString::number(enter)};
-            if (::geteuid() != 0)
-                args << QStringLiteral("--user");
+            if (::geteuid() != 0) // its user, root there already (no groups may be set there)
+                args << QStringLiteral("--user") << QStringLiteral("--preserve-credentials");
             args << QStringLiteral("--mount") << QStringLiteral("--uts") << QStringLiteral("--pid")
                  << QStringLiteral("--") << QStringLiteral(TALLIX_EXE);
             p->start(QStringLiteral("nsenter"), args);
