@@ -111,14 +111,14 @@ TEST(Paths, AHomeThatCannotHoldItFallsBackToOneFixedPrivateFolder) {
         bool aFile; // a file where the cache folder belongs; else a folder not ours (root only)
     };
     for (const Case& c : {Case{"~/.cache a file", true}, Case{"~/.cache another's", false}}) {
+        if (!c.aFile && ::geteuid() != 0)
+            continue; // only root can give a folder away
         QFile::remove(cache);
         QDir(cache).removeRecursively();
         if (c.aFile) {
             QFile blocker(cache);
             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
         } else {
-            if (::geteuid() != 0)
-                continue; // only root can give a folder away
             ASSERT_TRUE(QDir().mkpath(cache + QStringLiteral("/tallix-time/run")));
             ASSERT_EQ(
                 ::chown(QFile::encodeName(cache + QStringLiteral("/tallix-time/run")).constData(),
