@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -20,12 +21,14 @@
 #include <QPolygonF>
 #include <QRadialGradient>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -811,7 +814,6 @@ bool save(const QImage& img, const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
         return 2;
@@ -823,6 +825,16 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // Without a session's runtime folder Qt makes one in /tmp and leaves it there: a build
+    // (or an install run as another user) gets a private one in the output folder instead,
+    // removed when the pictures are drawn.
+    std::optional<QTemporaryDir> runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtime.emplace(out.filePath(QStringLiteral("runtime-XXXXXX")));
+        if (runtime->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
+    }
+    QGuiApplication app(argc, argv);
     bool ok = true;
     for (int n = 1; n <= 33; ++n)
         ok = save(drawKaabaPicture(n), out.filePath(QStringLiteral("kaaba/%1.png").arg(n))) && ok;

@@ -30,4 +30,11 @@ namespace platform {
 // it; 0 when no one holds it or the owner is not known.
 long long MutexHolderProcess(const QString& name);
 
+// Removes the runtime folder this process took a mutex in (and /tmp/tallix-time-UID above it)
+// once no process of the user's on this machine uses it: no lock there is held by another
+// process and no window list or socket is left. What the folder holds then (lock files, the
+// window-number counter) goes while this process holds every lock there, so a start meanwhile
+// waits on a lock and then makes the files anew. Run at the end (an exit handler, End).
+void RemoveRuntimeDirIfUnused();
+
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
@@ -29,7 +30,8 @@ bool isPrivateFolderOfOurs(const QString& path) {
 }
 
 // Makes the folder (never through a link) or takes the one there when it is ours, made
-// private; "" when what is there is not a folder of ours.
+// private and writable; "" when what is there is not a folder of ours that we can write in
+// (a read-only home).
 QString privateSubfolder(const QString& path) {
     const QByteArray p = QFile::encodeName(path);
     ::mkdir(p.constData(), 0700);
@@ -38,9 +40,38 @@ QString privateSubfolder(const QString& path) {
         return {};
     if ((st.st_mode & 0777) != 0700 && ::chmod(p.constData(), 0700) != 0)
         return {};
-    return path;
+    return ::access(p.constData(), W_OK | X_OK) == 0 ? path : QString();
+}
+
+QByteArray firstLineOf(const char* path) {
+    QFile f(QString::fromLatin1(path));
+    return f.open(QIODevice::ReadOnly) ? f.readLine(256).trimmed() : QByteArray();
 }
 } // namespace
+
+QString MachineFolderName() {
+    // Computed once: neither the machine nor our process-number space changes while we run.
+    static const QString name = [] {
+        QByteArray machine = firstLineOf("/etc/machine-id");
+        if (machine.isEmpty())
+            machine = firstLineOf("/var/lib/dbus/machine-id");
+        if (machine.isEmpty()) {
+            char host[256] = {};
+            ::gethostname(host, sizeof host - 1);
+            machine = host;
+        }
+        // Containers of one machine have their own process numbers: the files name processes.
+        char ns[64] = {};
+        (void)::readlink("/proc/self/ns/pid", ns, sizeof ns - 1);
+        // The machine's id itself is not to be shown: a hash keyed by it names the folder.
+        return QString::fromLatin1(
+            QMessageAuthenticationCode::hash(QByteArray("tallix-time run folder\n") + ns, machine,
+                                             QCryptographicHash::Sha256)
+                .toHex()
+                .left(16));
+    }();
+    return name;
+}
 
 QString ConfigHome() {
     QString base = envDir("XDG_CONFIG_HOME");
@@ -64,27 +95,35 @@ QString HomeFolder() {
                                                     : QDir::homePath();
 }
 
+QString SharedRuntimeBase() {
+    return gSharedBase + QStringLiteral("/tallix-time-%1").arg(::getuid());
+}
+
 QString RuntimeDir() {
-    // One place per user whatever the session's variables say or who made what in /tmp, so
-    // that every start finds the running copy: a folder in the user's own home, where no one
-    // else can make or take it.
+    // One place per user and machine whatever the session's variables say or who made what in
+    // /tmp, so that every start finds the running copy: a folder in the user's own home, where
+    // no one else can make or take it, with a folder of its own for each machine that shares
+    // the home (the files name process numbers and sockets that only mean something there).
+    const QString machine = QStringLiteral("/") + MachineFolderName();
     const QString cache = HomeFolder() + QStringLiteral("/.cache");
-    const QString home = cache + QStringLiteral("/tallix-time/run");
+    const QString run = cache + QStringLiteral("/tallix-time/run");
     QDir().mkpath(cache + QStringLiteral("/tallix-time"));
-    if (!privateSubfolder(home).isEmpty())
-        return home;
-    // A home that cannot hold it (read-only, another user's): the session's runtime folder
-    // when it is the user's own and private, else a private folder of ours in /tmp.
+    if (!privateSubfolder(run).isEmpty() && !privateSubfolder(run + machine).isEmpty())
+        return run + machine;
+    // A home that cannot hold it (read-only, another user's, a file in the way): one fixed
+    // place of ours on this machine, created private and never followed through a link.
+    const QString shared = SharedRuntimeBase();
+    ::mkdir(QFile::encodeName(shared).constData(), 0700);
+    if (isPrivateFolderOfOurs(shared) && !privateSubfolder(shared + machine).isEmpty())
+        return shared + machine;
+    // Only when another user took that place: the session's runtime folder, when private.
     const QString base = envDir("XDG_RUNTIME_DIR");
     if (!base.isEmpty() && isPrivateFolderOfOurs(base)) {
         const QString dir = privateSubfolder(base + QStringLiteral("/tallix-time"));
-        if (!dir.isEmpty())
-            return dir;
+        if (!dir.isEmpty() && !privateSubfolder(dir + machine).isEmpty())
+            return dir + machine;
     }
-    // Created private and never followed through a link.
-    const QString shared = gSharedBase + QStringLiteral("/tallix-time-%1").arg(::getuid());
-    ::mkdir(QFile::encodeName(shared).constData(), 0700);
-    return isPrivateFolderOfOurs(shared) ? shared : home;
+    return run + machine;
 }
 
 namespace {

@@ -10,11 +10,17 @@ QString ConfigDir();
 QString ConfigHome();
 // The user's home folder: $HOME when it is an absolute path, else the user database's.
 QString HomeFolder();
-// ~/.cache/tallix-time/run, created private (mode 0700): the same folder for every start of
-// the user's, whatever XDG_RUNTIME_DIR says. Only when the home cannot hold it,
-// $XDG_RUNTIME_DIR/tallix-time when that is the user's own private folder, else
-// /tmp/tallix-time-UID when that is a real private folder of the user's.
+// ~/.cache/tallix-time/run/MACHINE, created private (mode 0700): the same folder for every
+// start of the user's on this machine, whatever XDG_RUNTIME_DIR says, and another one on each
+// other machine that shares the home. Only when the home cannot hold it,
+// /tmp/tallix-time-UID/MACHINE (SharedRuntimeBase()), the same whatever the environment; only
+// when another user took that, $XDG_RUNTIME_DIR/tallix-time/MACHINE when that is private.
 QString RuntimeDir();
+// The name of this machine's folder in RuntimeDir()'s parent: a hash of the machine's id (or
+// its host name where it has none) and of its process-number space (a container's own).
+QString MachineFolderName();
+// /tmp/tallix-time-UID: where RuntimeDir() goes when the home cannot hold it.
+QString SharedRuntimeBase();
 // A new private folder with a short path (/tmp/tallix-XXXXXX), "" when none can be made: for
 // sockets whose path would be too long under RuntimeDir(). The caller removes it.
 QString MakeShortPrivateFolder();

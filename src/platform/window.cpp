@@ -1,6 +1,7 @@
 #include "window.h"
 
 #include "local_listener.h"
+#include "mutex.h"
 #include "open_files.h"
 #include "paths.h"
 
@@ -418,13 +419,15 @@ char* keep(const QString& path) {
     return path.isEmpty() ? nullptr : ::strdup(QFile::encodeName(path).constData());
 }
 
-// A normal end takes our list and socket away.
+// A normal end takes our list and socket away, and the runtime folder with them when no
+// other copy uses it.
 void removeOwnFiles() {
     for (char* path : {gExitList, gExitSocket})
         if (path)
             ::unlink(path);
     if (gExitFolder)
         ::rmdir(gExitFolder);
+    platform::RemoveRuntimeDirIfUnused();
 }
 
 void dropClient(QLocalSocket* s, const char* why) {

@@ -1,12 +1,17 @@
-// One copy per user, as users start it: a second start finds the running copy whatever the
-// session's XDG_RUNTIME_DIR says and whoever made folders in /tmp; a second start that cannot
-// hand over says so instead of waiting in silence; and nothing of the program stays in /tmp.
+// One copy per user on each machine, as users start it: a second start finds the running copy
+// whatever the session's XDG_RUNTIME_DIR says, whoever made folders in /tmp and wherever the
+// home can hold the program's folder; a start on another machine that shares the home runs its
+// own copy and leaves the first machine's files alone; a second start that cannot hand over says
+// so instead of waiting in silence; and nothing of the program stays in /tmp.
 //
 // Each copy runs in a mount namespace of its own whose /tmp is a folder of the test's (the same
-// for every copy), so the test sees all that the program makes there and never meets the
-// machine's /tmp.
+// for every copy of a machine), so the test sees all that the program makes there and never
+// meets the machine's /tmp. A second machine is a namespace with its own host name, machine id,
+// process numbers and /tmp. An ordinary user gets the namespaces in a user namespace of its own
+// where it is root.
 #include "fakes/child_process.h"
 #include "fakes/wait_for.h"
+#include "platform/paths.h"
 #include "running_copies.h"
 #include "seeded_folders.h"
 #include "signal_process.h"
@@ -14,6 +19,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
@@ -31,6 +37,20 @@ constexpr int kStep = 60000;
 // test waits for it.
 constexpr int kSaysSoWithin = 150000;
 
+// The shell line a copy starts with in its namespaces: the test's folder over /tmp (and the
+// build tree back where it was, when it lies under /tmp), then what the case asks, then the
+// program in place of the shell. $0 is the folder for /tmp, $1 the program.
+QString namespaceScript(const QString& more) {
+    QString script = QStringLiteral("set -e; ");
+    const QString build = QStringLiteral(TALLIX_BUILD_DIR);
+    if (build.startsWith(QStringLiteral("/tmp/")))
+        script += QStringLiteral("mount --bind '%1' \"$0%2\"; mount --rbind \"$0\" /tmp; ")
+                      .arg(build, build.mid(4));
+    else
+        script += QStringLiteral("mount --bind \"$0\" /tmp; ");
+    return script + (more.isEmpty() ? QStringLiteral(":") : more) + QStringLiteral("; exec \"$1\"");
+}
+
 class OneCopy : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,23 +63,55 @@ protected:
             ASSERT_TRUE(QDir().mkpath(dir));
         for (const QString& dir : {tmp(), otherRun()})
             ::chmod(QFile::encodeName(dir).constData(), dir == tmp() ? 01777 : 0700);
+        // The namespaces the copies run in, as this user can have them.
+        makeBuildTreePlace(tmp());
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"),
+                    namespaceOptions(true) << QStringLiteral("--") << QStringLiteral("mount")
+                                           << QStringLiteral("--bind") << tmp() << tmp());
+        if (!probe.waitForFinished(kStep) || probe.exitCode() != 0)
+            GTEST_SKIP() << "no namespaces of its own for this user: "
+                         << probe.readAllStandardError().trimmed().constData()
+                         << " (root, or user namespaces allowed to ordinary users, is needed)";
     }
     void TearDown() override {
         for (auto& p : started)
             EndGently(*p);
     }
 
+    // Root makes its namespaces; an ordinary user makes them in a user namespace where it is
+    // root (an ordinary user cannot mount in its own). A machine has its own host name and
+    // process numbers too.
+    static QStringList namespaceOptions(bool machine) {
+        QStringList args{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                         QStringLiteral("private")};
+        if (machine)
+            args << QStringLiteral("--uts") << QStringLiteral("--pid") << QStringLiteral("--fork");
+        if (::geteuid() != 0)
+            args.prepend(QStringLiteral("--map-root-user"));
+        return args;
+    }
+
+    // Where the build tree goes back in, in a folder that becomes /tmp, when it lies under /tmp.
+    static void makeBuildTreePlace(const QString& folder) {
+        const QString build = QStringLiteral(TALLIX_BUILD_DIR);
+        if (build.startsWith(QStringLiteral("/tmp/")))
+            QDir().mkpath(folder + build.mid(4));
+    }
+
     QString home() const { return root.filePath(QStringLiteral("home")); }
     QString tmp() const { return root.filePath(QStringLiteral("tmp")); }
     QString run() const { return root.filePath(QStringLiteral("run")); }
     QString otherRun() const { return root.filePath(QStringLiteral("run2")); }
-    QString squatted() const { return tmp() + QStringLiteral("/tallix-time-%1").arg(::getuid()); }
+    // The copies are root in their namespaces.
+    QString squatted() const { return tmp() + QStringLiteral("/tallix-time-0"); }
 
-    // Every folder where a copy might keep its lock and window lists, as the copies' /tmp is
-    // seen from here.
+    // Every folder where a copy on this machine might keep its lock and window lists, as the
+    // copies' /tmp is seen from here.
     QStringList instanceFolders() const {
-        return {ProgramRuntimeFolder(home()), run() + QStringLiteral("/tallix-time"),
-                otherRun() + QStringLiteral("/tallix-time"), squatted()};
+        const QString machine = QStringLiteral("/") + platform::MachineFolderName();
+        return {ProgramRuntimeFolder(home()), run() + QStringLiteral("/tallix-time") + machine,
+                otherRun() + QStringLiteral("/tallix-time") + machine, squatted() + machine};
     }
     QByteArray mainWindowState(qint64 pid) const {
         for (const QString& folder : instanceFolders())
@@ -82,8 +134,11 @@ protected:
     }
 
     // Starts a copy with XDG_RUNTIME_DIR as given (unset when null), its log and output in one
-    // channel, in a session of its own.
-    QProcess* start(const QString& runtimeDir) {
+    // channel, in a session of its own; in its namespace, the shell line `more` runs before it.
+    // With a machine, the copy runs in the namespaces of a machine of its own, whose /tmp is
+    // machineTmp; or in those of the process `enter` (the shell line is not run then).
+    QProcess* start(const QString& runtimeDir, const QString& more = QString(),
+                    const QString& machineTmp = QString(), qint64 enter = 0) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
@@ -94,36 +149,52 @@ protected:
             env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         else
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        const QString ownTmp = machineTmp.isEmpty() ? tmp() : machineTmp;
+        if (enter <= 0)
+            makeBuildTreePlace(ownTmp);
         started.push_back(std::make_unique<QProcess>());
         QProcess* p = started.back().get();
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
         StartInOwnSession(*p);
-        // The namespace's /tmp is the test's folder; then the program replaces the shell.
-        QStringList args{QStringLiteral("--mount"), QStringLiteral("--propagation"),
-                         QStringLiteral("private")};
-        if (::geteuid() != 0)
-            args.prepend(QStringLiteral("--map-current-user"));
-        args << QStringLiteral("--") << QStringLiteral("sh") << QStringLiteral("-c")
-             << QStringLiteral("mount --bind \"$0\" /tmp && exec \"$1\"") << tmp()
-             << QStringLiteral(TALLIX_EXE);
-        p->start(QStringLiteral("unshare"), args);
+        if (enter > 0) {
+            // Into the namespaces of a process already there: another start on its machine.
+            QStringList args{QStringLiteral("--target"), QString::number(enter)};
+            if (::geteuid() != 0) // its user, root there already (no groups may be set there)
+                args << QStringLiteral("--user") << QStringLiteral("--preserve-credentials");
+            args << QStringLiteral("--mount") << QStringLiteral("--uts") << QStringLiteral("--pid")
+                 << QStringLiteral("--") << QStringLiteral(TALLIX_EXE);
+            p->start(QStringLiteral("nsenter"), args);
+        } else
+            p->start(QStringLiteral("unshare"), namespaceOptions(!machineTmp.isEmpty())
+                                                    << QStringLiteral("--") << QStringLiteral("sh")
+                                                    << QStringLiteral("-c") << namespaceScript(more)
+                                                    << ownTmp << QStringLiteral(TALLIX_EXE));
         EXPECT_TRUE(p->waitForStarted(kStep));
         return p;
     }
 
-    // What the copies left in their /tmp. The sound server's client folder (pulse-XXXXXX,
-    // which its library makes for every client of the user without XDG_RUNTIME_DIR, links
-    // from ~/.config/pulse and keeps for them all) is the sound server's, not the program's.
-    QStringList leftInTmp() const {
+    // What the copies left in their /tmp (the test's own /tmp unless another is named). The
+    // sound server's client folder (pulse-XXXXXX, which its library makes for every client of
+    // the user without XDG_RUNTIME_DIR, links from ~/.config/pulse and keeps for them all) is
+    // the sound server's, not the program's; the folders the build tree goes back in are the
+    // test's.
+    QStringList leftInTmp(QString folder = QString()) const {
+        if (folder.isEmpty())
+            folder = tmp();
+        const QString build = QString(QStringLiteral(TALLIX_BUILD_DIR)).mid(4);
         QStringList left;
-        QDirIterator it(tmp(),
+        QDirIterator it(folder,
                         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
-        while (it.hasNext())
-            if (const QString path = it.next().mid(tmp().size());
-                !path.startsWith(QStringLiteral("/pulse-")))
+        while (it.hasNext()) {
+            const QString path = it.next().mid(folder.size());
+            const bool buildTree =
+                QString(QStringLiteral(TALLIX_BUILD_DIR)).startsWith(QStringLiteral("/tmp/")) &&
+                (build.startsWith(path + u'/') || build == path || path.startsWith(build + u'/'));
+            if (!path.startsWith(QStringLiteral("/pulse-")) && !buildTree)
                 left << path;
+        }
         return left;
     }
 
@@ -132,13 +203,16 @@ protected:
 };
 
 // A second start with the environment changed since the first, or the shared folder of /tmp
-// squatted by another user for the first start and gone by the second: it hands over to the
-// running copy and ends; and once the copy has ended, nothing of it is left in /tmp.
+// squatted by another user for the first start and gone by the second, or a home that cannot
+// hold the program's folder: it hands over to the running copy and ends; and once the copy has
+// ended, nothing of it is left in /tmp.
 TEST_F(OneCopy, ASecondStartFindsTheRunningCopyWhateverTheEnvironment) {
+    enum class Cache { Usable, AFile, ReadOnly, HomeReadOnly };
     struct Case {
         const char* what;
         QString first, second; // XDG_RUNTIME_DIR of each start; null: unset
         bool squat;            // another user's folder where the shared one goes, for the first
+        Cache cache = Cache::Usable;
     };
     const QString unset;
     const Case cases[] = {
@@ -147,9 +221,37 @@ TEST_F(OneCopy, ASecondStartFindsTheRunningCopyWhateverTheEnvironment) {
         {"set, then set to another folder", run(), otherRun(), false},
         {"unset both times, /tmp squatted for the first", unset, unset, true},
         {"set both times, /tmp squatted for the first", run(), run(), true},
+        {"~/.cache a file; set, then unset", run(), unset, false, Cache::AFile},
+        {"~/.cache a file; unset, then set", unset, run(), false, Cache::AFile},
+        {"~/.cache read-only; set, then unset", run(), unset, false, Cache::ReadOnly},
+        {"~/.cache read-only; unset, then set", unset, run(), false, Cache::ReadOnly},
+        {"the home read-only; set, then unset", run(), unset, false, Cache::HomeReadOnly},
+        {"the home read-only; unset, then set", unset, run(), false, Cache::HomeReadOnly},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const QString cache = home() + QStringLiteral("/.cache");
+        QDir(cache).removeRecursively();
+        QFile::remove(cache);
+        QString more;
+        switch (c.cache) {
+        case Cache::Usable:
+            break;
+        case Cache::AFile: {
+            QFile file(cache);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            break;
+        }
+        case Cache::ReadOnly:
+            ASSERT_TRUE(QDir().mkpath(cache));
+            more = QStringLiteral("mount --bind \"$HOME/.cache\" \"$HOME/.cache\"; "
+                                  "mount -o remount,bind,ro \"$HOME/.cache\"");
+            break;
+        case Cache::HomeReadOnly:
+            more = QStringLiteral("mount --bind \"$HOME\" \"$HOME\"; "
+                                  "mount -o remount,bind,ro \"$HOME\"");
+            break;
+        }
         if (c.squat) {
             ASSERT_TRUE(QDir().mkdir(squatted()));
             ::chmod(QFile::encodeName(squatted()).constData(), 0700);
@@ -157,14 +259,14 @@ TEST_F(OneCopy, ASecondStartFindsTheRunningCopyWhateverTheEnvironment) {
                 ASSERT_EQ(::chown(QFile::encodeName(squatted()).constData(), 65534, 65534), 0);
             }
         }
-        QProcess* first = start(c.first);
+        QProcess* first = start(c.first, more);
         ASSERT_TRUE(WaitFor([&] { return !mainWindowState(first->processId()).isEmpty(); }, kStep))
             << first->readAll().constData();
         if (c.squat) {
             ASSERT_TRUE(QDir(squatted()).removeRecursively());
         }
 
-        QProcess* second = start(c.second);
+        QProcess* second = start(c.second, more);
         const qint64 secondPid = second->processId();
         const bool ended = second->waitForFinished(kStep);
         EXPECT_TRUE(ended) << "the second start runs beside the first: "
@@ -186,6 +288,96 @@ TEST_F(OneCopy, ASecondStartFindsTheRunningCopyWhateverTheEnvironment) {
         ::chmod(QFile::encodeName(tmp()).constData(), 01777);
         started.clear();
     }
+}
+
+// Two machines that share the home (a network folder), each with its own host name, machine
+// id, process numbers and /tmp: a start on the second runs a copy of its own there and leaves the
+// first machine's window list and socket alone; on each machine a second start hands over to
+// that machine's copy; and nothing is left in either /tmp.
+TEST_F(OneCopy, EachMachineThatSharesTheHomeRunsItsOwnCopy) {
+    struct Machine {
+        QString name, tmp, id;
+    };
+    Machine machines[2];
+    for (int m = 0; m < 2; ++m) {
+        Machine& machine = machines[m];
+        machine.name = QStringLiteral("machine-%1").arg(m);
+        machine.tmp = root.filePath(machine.name + QStringLiteral("-tmp"));
+        machine.id = root.filePath(machine.name + QStringLiteral("-id"));
+        ASSERT_TRUE(QDir().mkpath(machine.tmp));
+        ::chmod(QFile::encodeName(machine.tmp).constData(), 01777);
+        QFile id(machine.id);
+        ASSERT_TRUE(id.open(QIODevice::WriteOnly));
+        id.write(QByteArray(32, "ab"[m]) + '\n');
+    }
+    // A machine's own name and id (where the system has one) around the program.
+    const auto startOn = [&](const Machine& machine) {
+        QString more = QStringLiteral("hostname '%1'").arg(machine.name);
+        if (QFileInfo::exists(QStringLiteral("/etc/machine-id")))
+            more += QStringLiteral("; mount --bind '%1' /etc/machine-id").arg(machine.id);
+        return start(QString(), more, machine.tmp);
+    };
+    // The copy a machine's first start runs: the child of the namespaces' maker, as this test
+    // sees it.
+    const auto copyOf = [](QProcess* maker) {
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(maker->processId()));
+        return children.open(QIODevice::ReadOnly) ? children.readAll().trimmed().toLongLong() : 0;
+    };
+    // The folders of the shared home that hold a copy's main window, with that window's list.
+    const auto copiesInHome = [&] {
+        QStringList lists;
+        const QDir run(home() + QStringLiteral("/.cache/tallix-time/run"));
+        QStringList folders = run.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        folders << QStringLiteral(".");
+        for (const QString& folder : folders) {
+            const QDir windows(run.filePath(folder) + QStringLiteral("/windows"));
+            for (const QString& list : windows.entryList({QStringLiteral("*.list")}, QDir::Files))
+                if (!MainWindowStateIn(windows.path(), list.section(u'.', 0, 0).toLongLong())
+                         .isEmpty())
+                    lists << windows.filePath(list);
+        }
+        return lists;
+    };
+
+    QProcess* first = startOn(machines[0]);
+    ASSERT_TRUE(WaitFor([&] { return copiesInHome().size() == 1; }, kStep))
+        << first->readAll().constData();
+    const QString firstList = copiesInHome().value(0);
+    const QString firstSocket = firstList.chopped(5) + QStringLiteral(".sock");
+    ASSERT_TRUE(QFileInfo::exists(firstSocket));
+
+    QProcess* other = startOn(machines[1]);
+    EXPECT_TRUE(WaitFor([&] { return copiesInHome().size() == 2; }, kStep))
+        << "no copy of its own on the second machine: " << other->readAll().constData();
+    EXPECT_EQ(other->state(), QProcess::Running) << other->readAll().constData();
+    EXPECT_TRUE(QFileInfo::exists(firstList)) << "the first machine's window list was removed";
+    EXPECT_TRUE(QFileInfo::exists(firstSocket)) << "the first machine's socket was removed";
+
+    // One copy on each machine: a second start there hands over to it.
+    for (QProcess* copy : {first, other}) {
+        SCOPED_TRACE(copy == first ? "the first machine" : "the second machine");
+        ASSERT_GT(copyOf(copy), 0);
+        QProcess* again = start(QString(), QString(), QString(), copyOf(copy));
+        const bool ended = again->waitForFinished(kStep);
+        EXPECT_TRUE(ended) << "a second start runs beside the machine's copy: "
+                           << again->readAll().constData();
+        if (ended) {
+            EXPECT_EQ(again->exitCode(), 0) << again->readAll().constData();
+        }
+        EXPECT_EQ(copiesInHome().size(), 2);
+    }
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(other->state(), QProcess::Running);
+
+    // Each copy ends as at the end of a session (in a namespace of its own, the program is its
+    // first process, which only a signal it handles ends).
+    for (auto& p : started)
+        EndSession(*p, kStep);
+    started.clear();
+    for (const Machine& machine : machines)
+        EXPECT_TRUE(leftInTmp(machine.tmp).isEmpty())
+            << machine.name.toStdString()
+            << " left in /tmp: " << leftInTmp(machine.tmp).join(u' ').toStdString();
 }
 
 // The first copy is stuck before its window: a second start asks it to come forward, gets no

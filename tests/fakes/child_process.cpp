@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include "platform/paths.h"
+
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -209,7 +211,7 @@ void EndGently(QProcess& program, int ms) {
 
 QString ProgramRuntimeFolder(const QString& home) {
     return (home.isEmpty() ? qEnvironmentVariable("HOME") : home) +
-           QStringLiteral("/.cache/tallix-time/run");
+           QStringLiteral("/.cache/tallix-time/run/") + platform::MachineFolderName();
 }
 
 void RemoveShortSocketFolders(const QString& home) {

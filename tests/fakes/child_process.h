@@ -39,7 +39,7 @@ int EndAllSessions(int ms = 3000);
 ::testing::AssertionResult ToolInstalled(const QString& program, const char* package);
 
 // The folder where a copy of the program started with that home (this test program's own
-// HOME when empty) keeps its single-instance lock and its window lists.
+// HOME when empty) on this machine keeps its single-instance lock and its window lists.
 QString ProgramRuntimeFolder(const QString& home = {});
 
 // Removes the short socket folders (/tmp/tallix-XXXXXX) that the window lists of copies

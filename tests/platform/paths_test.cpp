@@ -50,13 +50,15 @@ TEST(Paths, TheSettingsFolderFollowsTheEnvironment) {
     EXPECT_EQ(platform::ConfigHome(), QDir::homePath() + QStringLiteral("/.config"));
 }
 
-// The single-instance folder is one per user: every start finds it whatever XDG_RUNTIME_DIR
-// says and whatever others made in the shared folder, so a copy always finds the running one.
+// The single-instance folder is one per user and machine: every start finds it whatever
+// XDG_RUNTIME_DIR says and whatever others made in the shared folder, so a copy always finds
+// the running one; another machine that shares the home has a folder of its own beside it.
 TEST(Paths, TheRuntimeFolderIsInTheHomeWhateverTheSessionSays) {
     QTemporaryDir home, runtime, shared;
     ScopedEnv homeVar("HOME", home.path());
     platform::SetSharedFolderBase(shared.path());
-    const QString expected = home.path() + QStringLiteral("/.cache/tallix-time/run");
+    const QString expected =
+        home.path() + QStringLiteral("/.cache/tallix-time/run/") + platform::MachineFolderName();
     const QString squatted = shared.path() + QStringLiteral("/tallix-time-%1").arg(::getuid());
     ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
 
@@ -90,35 +92,65 @@ TEST(Paths, TheRuntimeFolderIsInTheHomeWhateverTheSessionSays) {
     platform::SetSharedFolderBase(QString());
 }
 
-// A home that cannot hold the folder (another user's .cache, a file in its place): the
-// session's private runtime folder, else a private folder of ours in the shared folder; never
-// one that is not ours or that others may enter.
-TEST(Paths, AHomeThatCannotHoldItFallsBackToPrivateFoldersOnly) {
+// A home that cannot hold the folder (a file where the cache folder belongs, a cache folder
+// of another user's): one fixed private folder of ours in the shared folder, whatever
+// XDG_RUNTIME_DIR says; only when another user took that, the session's runtime folder when
+// private; never one that is not ours or that others may enter.
+TEST(Paths, AHomeThatCannotHoldItFallsBackToOneFixedPrivateFolder) {
     QTemporaryDir home, runtime, shared;
     ScopedEnv homeVar("HOME", home.path());
     platform::SetSharedFolderBase(shared.path());
-    // A file where the cache folder belongs.
-    QFile blocker(home.path() + QStringLiteral("/.cache"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    const QString machine = QStringLiteral("/") + platform::MachineFolderName();
     const QString ours = shared.path() + QStringLiteral("/tallix-time-%1").arg(::getuid());
+    ASSERT_EQ(platform::SharedRuntimeBase(), ours);
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
 
+    const QString cache = home.path() + QStringLiteral("/.cache");
+    struct Case {
+        const char* what;
+        bool aFile; // a file where the cache folder belongs; else a folder not ours (root only)
+    };
+    for (const Case& c : {Case{"~/.cache a file", true}, Case{"~/.cache another's", false}}) {
+        if (!c.aFile && ::geteuid() != 0)
+            continue; // only root can give a folder away
+        QFile::remove(cache);
+        QDir(cache).removeRecursively();
+        if (c.aFile) {
+            QFile blocker(cache);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(cache + QStringLiteral("/tallix-time/run")));
+            ASSERT_EQ(
+                ::chown(QFile::encodeName(cache + QStringLiteral("/tallix-time/run")).constData(),
+                        65534, 65534),
+                0);
+        }
+        for (const QString& runtimeDir : {runtime.path(), QString()}) {
+            ScopedEnv runtimeVar("XDG_RUNTIME_DIR", runtimeDir);
+            EXPECT_EQ(platform::RuntimeDir(), ours + machine)
+                << c.what << ", XDG_RUNTIME_DIR " << (runtimeDir.isNull() ? "unset" : "set");
+            EXPECT_EQ(modeOf(ours), 0700u);
+            EXPECT_EQ(modeOf(ours + machine), 0700u);
+        }
+        EXPECT_FALSE(QFileInfo::exists(runtime.path() + QStringLiteral("/tallix-time")));
+        ASSERT_TRUE(QDir(ours).removeRecursively());
+    }
+
+    // Someone put a link where our shared folder belongs: the session's private folder then,
+    // and the link's target is left as it was.
+    ASSERT_TRUE(QFile::link(runtime.path(), ours));
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0755);
+    {
+        ScopedEnv runtimeVar("XDG_RUNTIME_DIR", QString());
+        EXPECT_FALSE(platform::RuntimeDir().startsWith(ours));
+    }
     ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
     {
         ScopedEnv runtimeVar("XDG_RUNTIME_DIR", runtime.path());
-        EXPECT_EQ(platform::RuntimeDir(), runtime.path() + QStringLiteral("/tallix-time"));
+        EXPECT_EQ(platform::RuntimeDir(),
+                  runtime.path() + QStringLiteral("/tallix-time") + machine);
     }
     ::chmod(QFile::encodeName(runtime.path()).constData(), 0755);
-    {
-        ScopedEnv runtimeVar("XDG_RUNTIME_DIR", runtime.path());
-        EXPECT_EQ(platform::RuntimeDir(), ours) << "a runtime folder others may enter";
-        EXPECT_EQ(modeOf(ours), 0700u);
-    }
-    // Someone put a link where our shared folder belongs.
-    ASSERT_TRUE(QDir(ours).removeRecursively());
-    ASSERT_TRUE(QFile::link(runtime.path(), ours));
-    ScopedEnv runtimeVar("XDG_RUNTIME_DIR", QString());
-    EXPECT_NE(platform::RuntimeDir(), ours);
     EXPECT_EQ(modeOf(runtime.path()), 0755u) << "the link's target was left as it was";
     platform::SetSharedFolderBase(QString());
 }
