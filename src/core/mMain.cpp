@@ -6,6 +6,7 @@
 #include "mainwindow/frmTallix.h"
 #include "platform/mutex.h"
 #include "platform/signals.h"
+#include "platform/tray.h"
 #include "platform/window.h"
 #include "runtime/App.h"
 #include "runtime/ErrObject.h"
@@ -136,6 +137,8 @@ int Main() {
     }
     // Other starts are answered once the main window is up, not while it is being made.
     platform::HoldHandoverRequests(true);
+    // Which tray the desktop has is asked now, so the answer is in when the icon is added.
+    platform::WatchTrayHost();
     // A window left where a screen went (or brought forward there) comes onto a screen.
     runtime::KeepWindowsOnWorkAreas();
 
