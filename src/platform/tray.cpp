@@ -112,6 +112,8 @@ public:
         return *watch;
     }
     State state() const { return state_; }
+    // Whether a watcher holds its name (with or without a host).
+    bool watcherPresent() const { return watcherPresent_; }
 
 public slots:
     void hostRegistered() { setState(Present); }
@@ -126,6 +128,7 @@ private:
                                                 QDBusServiceWatcher::WatchForOwnerChange, this);
         connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
                 [this](const QString&, const QString&, const QString& owner) {
+                    watcherPresent_ = !owner.isEmpty();
                     if (owner.isEmpty()) {
                         setState(Absent);
                         return;
@@ -157,6 +160,7 @@ private:
                         return;
                     const QDBusMessage answer = reply->reply();
                     if (answer.type() == QDBusMessage::ReplyMessage) {
+                        watcherPresent_ = true;
                         const bool host =
                             answer.arguments().value(0).value<QDBusVariant>().variant().toBool();
                         // A watcher without a host yet says so by its signal when one comes.
@@ -166,6 +170,7 @@ private:
                                answer.errorName() ==
                                    QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
                                attempt >= 10) {
+                        watcherPresent_ = attempt >= 10 && watcherPresent_;
                         setState(Absent);
                     } else {
                         QTimer::singleShot(500, this, [this, attempt] { ask(attempt + 1); });
@@ -184,6 +189,7 @@ private:
     const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
     QDBusConnection bus_;
     State state_ = Unknown;
+    bool watcherPresent_ = false;
     int asking_ = 0;
 };
 
@@ -267,7 +273,12 @@ private:
             return true;
         }
         case TrayHostWatch::Absent:
-            if (!QSystemTrayIcon::isSystemTrayAvailable())
+            // Qt's tray decides once whether to be a StatusNotifierItem of its own, at the
+            // first question while a watcher is there: it is asked only without a watcher,
+            // and only where an XEmbed tray can exist.
+            if (TrayHostWatch::instance().watcherPresent() ||
+                QGuiApplication::platformName() != QLatin1String("xcb") ||
+                !QSystemTrayIcon::isSystemTrayAvailable())
                 return false;
             icon.tray = new QSystemTrayIcon(qApp);
             return true;
