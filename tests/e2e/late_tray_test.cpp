@@ -259,11 +259,12 @@ TEST(LateTrayOnWayland, TheItemRegistersWithAWatcherThatCameLater) {
         kStep))
         << "the program's item never registered: " << said.constData()
         << program.readAll().constData();
-    if (!items.isEmpty())
-        EXPECT_TRUE(tray.menu(items.first()).contains(QStringLiteral("Stop Audio")))
-            << items.join(u' ').toStdString() << " host " << tray.name().toStdString() << " names "
-            << tray.names().toStdString() << " program " << program.processId() << said.constData()
-            << program.readAll().constData();
+    // The item is the program's (no other item, Qt's own included), and has its menu.
+    ASSERT_EQ(items.size(), 1) << items.join(u' ').toStdString() << " on "
+                               << tray.names().toStdString() << "; the program is "
+                               << program.processId();
+    EXPECT_TRUE(tray.menu(items.first()).contains(QStringLiteral("Stop Audio")))
+        << said.constData() << program.readAll().constData();
 
     ASSERT_EQ(SignalProcess(program.processId(), SIGTERM), 0);
     EXPECT_TRUE(program.waitForFinished(kStep));
