@@ -37,6 +37,8 @@ public:
         auto* body = new QLabel(text, this);
         body->setWordWrap(true);
         body->setForegroundRole(QPalette::ToolTipText);
+        // One line up to 360 pixels, wrapped beyond.
+        body->setMinimumWidth(qMin(360, body->fontMetrics().horizontalAdvance(text) + 4));
         body->setMaximumWidth(360);
         layout->addWidget(body);
         const QString said = QString(text).replace(u'\r', u' ').replace(u'\n', u' ').simplified();
