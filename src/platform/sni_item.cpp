@@ -190,9 +190,9 @@ void StatusNotifierItem::ContextMenu(int, int) {
 
 void StatusNotifierItem::Scroll(int, const QString&) {}
 
-void StatusNotifierItem::ProvideXdgActivationToken(const QString& token) {
-    // The window the next activation shows may take the focus with it (Wayland).
-    qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+void StatusNotifierItem::ProvideXdgActivationToken(const QString&) {
+    // Qt 6.4 takes no activation token once it runs; the window comes forward as it does
+    // for a click.
 }
 
 } // namespace platform
