@@ -17,7 +17,8 @@ RUN_PACKAGES := build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools
 	libxcb1-dev fonts-dejavu-core xvfb
 
 # What the tests add (make test): the test and benchmark frameworks; a desktop of their own
-# (xvfb-run, openbox, trayer, xdotool, the X tools, a session bus, the accessibility bus); a
+# (xvfb-run, openbox, trayer, xdotool, the X tools, a session bus, the accessibility bus, a
+# StatusNotifier watcher and tray); a
 # print server with its filters and CUPS's IPP Everywhere printer, and poppler-utils to read the
 # pages back; bidi-aware reading of exported files and a CJK font for the locale tests; a
 # headless Wayland compositor for the program run natively there; sudo, through which the install
@@ -25,7 +26,8 @@ RUN_PACKAGES := build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev alsa-utils xauth sudo \
 	poppler-utils dbus-daemon dbus-session-bus-common openbox trayer xdotool x11-utils \
 	x11-xserver-utils at-spi2-core cups cups-client cups-filters cups-ipp-utils \
-	libfribidi-bin fonts-noto-cjk weston pulseaudio pulseaudio-utils libasound2-plugins adwaita-qt6
+	libfribidi-bin fonts-noto-cjk weston pulseaudio pulseaudio-utils libasound2-plugins adwaita-qt6 \
+	haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
 
 PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 

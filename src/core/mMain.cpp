@@ -6,6 +6,7 @@
 #include "mainwindow/frmTallix.h"
 #include "platform/mutex.h"
 #include "platform/signals.h"
+#include "platform/tray.h"
 #include "platform/window.h"
 #include "runtime/App.h"
 #include "runtime/ErrObject.h"
@@ -140,6 +141,8 @@ int Main() {
     // for the window: with no one there to answer, the clock, the athan and the data server
     // must not wait for it.
     runtime::HoldMessages(true);
+    // Which tray the desktop has is asked now, so the answer is in when the icon is added.
+    platform::WatchTrayHost();
     // A window left where a screen went (or brought forward there) comes onto a screen.
     runtime::KeepWindowsOnWorkAreas();
 

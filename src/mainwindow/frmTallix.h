@@ -451,6 +451,10 @@ public:
     void RestoreFromTray();
     // Opens the menu at the pointer with its default item in bold.
     void PopupMenu(QMenu* menu, QAction* defaultItem);
+    // The tray menu from the keyboard (the context-menu key, Shift+F10): opened on the window
+    // at the focused control, its first command chosen, so every tray command is reachable
+    // where no key reaches the tray.
+    void PopupTrayMenuAtWindow();
 
     // The alert scheduler.
     QDateTime LastTickTime; // the last second a tick acted on; invalid: replay nothing
@@ -525,6 +529,7 @@ protected:
     void Form_Unload(int* cancel) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void createLifeControls();

@@ -13,8 +13,10 @@
 #include "runtime/ResStrings.h"
 #include "runtime/ScreenRescue.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QMenu>
+#include <QShortcut>
 #include <QTimer>
 
 void frmTallix::createLifeControls() {
@@ -53,6 +55,11 @@ void frmTallix::createLifeControls() {
         if (gSecurityType == 1)
             StartScreenSaverCommand();
     });
+    // Where no key reaches the tray, its menu opens on the window from the keyboard.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                &frmTallix::PopupTrayMenuAtWindow);
     mnuCheckForUpdate = new QAction(LoadResString(401), this);
     mnuCheckForUpdate->setObjectName(QStringLiteral("mnuCheckForUpdate"));
     connect(mnuCheckForUpdate, &QAction::triggered, this, [] {
@@ -81,6 +88,30 @@ void frmTallix::PopupMenu(QMenu* menu, QAction* defaultItem) {
     if (defaultItem)
         menu->setDefaultAction(defaultItem);
     menu->popup(QCursor::pos());
+}
+
+void frmTallix::PopupTrayMenuAtWindow() {
+    if (!mPopupSys || !isVisible() || mPopupSys->isVisible())
+        return;
+    QWidget* at = focusWidget();
+    if (!at || at->window() != this || !at->isVisible())
+        at = this;
+    mPopupSys->popup(at->mapToGlobal(at->rect().center()));
+    for (QAction* a : mPopupSys->actions())
+        if (!a->isSeparator() && a->isVisible() && a->isEnabled()) {
+            mPopupSys->setActiveAction(a);
+            break;
+        }
+}
+
+void frmTallix::contextMenuEvent(QContextMenuEvent* event) {
+    // The context-menu key's event (X11 sends one beside the key) is the shortcut's: the menu
+    // opens once.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        event->accept();
+        return;
+    }
+    Form::contextMenuEvent(event);
 }
 
 void frmTallix::StartTrayFlash() {

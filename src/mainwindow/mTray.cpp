@@ -113,6 +113,9 @@ void AddTrayIcon(HWND hWnd, HANDLE hIcon, const QString& sTip) {
     nid.uCallbackMessage = kTrayCallbackMessage;
     platform::InstallTrayEventHook(&trayEvent);
     platform::InstallTrayHostHook(&ReAddTrayIcon);
+    // A tray that shows the menu itself shows the one the window pops up.
+    if (frmTallix* window = MainWindow())
+        platform::SetTrayMenu(hWnd, kTrayIconId, window->mPopupSys);
     if (!lpPrevTrayProc || g_hooked != hWnd)
         HookTrayWindow(hWnd);
     if (sendAdd())

@@ -1,5 +1,7 @@
 #pragma once
-// The notification area (system tray): Shell_NotifyIconA over QSystemTrayIcon.
+// The notification area (system tray): Shell_NotifyIconA over a StatusNotifierItem of our own
+// (sni_item.h) where the desktop's tray is a StatusNotifierWatcher, else over QSystemTrayIcon
+// (an XEmbed tray).
 //
 // Each (hWnd, uID) pair names one tray icon. The icon handle in a record names an icon
 // registered with platform::RegisterIcon (icons.h). Text fields hold UTF-8 text ending at the
@@ -12,6 +14,8 @@
 
 #include <QString>
 #include <cstddef>
+
+class QMenu;
 
 constexpr DWORD NIM_ADD = 0;
 constexpr DWORD NIM_MODIFY = 1;
@@ -66,8 +70,10 @@ constexpr DWORD kNotifyIconDataBalloonSize = 488;
 
 // NIM_ADD: adds the icon (fails when it exists). NIM_MODIFY: changes what uFlags names.
 // NIM_DELETE: removes it. NIM_SETVERSION: records uTimeoutOrVersion as the icon's version.
-// NIF_INFO with a balloon text shows a balloon (QSystemTrayIcon::showMessage), with an empty
-// text it ends the balloon. TRUE on success, FALSE otherwise (a null record included).
+// NIF_INFO with a balloon text shows a balloon (QSystemTrayIcon::showMessage on an XEmbed tray;
+// a desktop notification, or our own balloon window when no notification server takes it,
+// with the item asking for attention meanwhile, on a StatusNotifier tray), with an empty text
+// it ends the balloon. TRUE on success, FALSE otherwise (a null record included).
 BOOL Shell_NotifyIconA(DWORD dwMessage, NOTIFYICONDATA* pnid);
 
 namespace platform {
@@ -94,9 +100,22 @@ void InstallTrayBackend(TrayBackend* backend);
 using TrayEventHook = void (*)(HWND hWnd, UINT uCallbackMessage, UINT uID, LONG lParam);
 void InstallTrayEventHook(TrayEventHook hook);
 
-// Called whenever the desktop's tray host (org.kde.StatusNotifierWatcher on the session bus)
-// appears: started late, or restarted after a crash. Icons added before it went away are gone
-// with it and must be added again. nullptr stops the watch.
+// The menu of an icon, for a tray that shows an item's menu itself (read over D-Bus as
+// com.canonical.dbusmenu): set before the icon is added. A click on one of its items there
+// triggers the action. The XEmbed tray, and a host that asks the item for its menu, report
+// WM_RBUTTONUP instead, as before.
+void SetTrayMenu(HWND hWnd, UINT uID, QMenu* menu);
+
+// Which tray the desktop has is learnt from the session bus without waiting on it: a
+// StatusNotifierWatcher with a host registered takes a StatusNotifierItem of our own (X11 and
+// Wayland alike), else an XEmbed tray takes Qt's icon. Until the first answer (milliseconds
+// after this call) adding an icon fails. Called early, the answer is in by the first add.
+void WatchTrayHost();
+
+// Called whenever what the desktop offers as a tray changes: the first answer about it, a
+// StatusNotifierWatcher that appears (started late, or restarted after a crash) or goes, a
+// host that registers with it. Icons added before are gone or in the wrong tray and must be
+// added again. nullptr stops the calls.
 using TrayHostHook = void (*)();
 void InstallTrayHostHook(TrayHostHook hook);
 

@@ -94,8 +94,9 @@ public:
     }
 };
 
-// The tray's balloon (Qt's own window where the tray shows no messages itself) is a
-// notification, which a screen reader reads out as it appears.
+// The tray's balloon (Qt's own window where the tray shows no messages itself, ours where no
+// notification server takes a message) is a notification, which a screen reader reads out as
+// it appears.
 class BalloonInterface final : public QAccessibleWidget {
 public:
     explicit BalloonInterface(QWidget* balloon)
@@ -128,7 +129,8 @@ QAccessibleInterface* describeForms(const QString& className, QObject* object) {
         return new LinkInterface(label);
     if (qobject_cast<Form*>(object))
         return new FormInterface(widget);
-    if (className == QLatin1String("QBalloonTip"))
+    if (className == QLatin1String("QBalloonTip") ||
+        className == QLatin1String("platform::BalloonWindow"))
         return new BalloonInterface(widget);
     // Qt's own description of a frame stays for one that is a check box too.
     if (auto* box = qobject_cast<QGroupBox*>(object); box && !box->isCheckable())

@@ -67,6 +67,38 @@ protected:
         return out;
     }
 
+    // A sound server of the test's own with a sink that plays in real time to nowhere, ALSA's
+    // default going to it (the pulse plugin), so a sound is a stream on it while it plays.
+    void startSoundServer() {
+        ASSERT_TRUE(ToolInstalled(QStringLiteral("pulseaudio"), "pulseaudio"));
+        ASSERT_TRUE(ToolInstalled(QStringLiteral("pactl"), "pulseaudio-utils"));
+        start(QStringLiteral("pulseaudio"),
+              {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+               QStringLiteral("--exit-idle-time=-1"), QStringLiteral("-L"),
+               QStringLiteral("module-native-protocol-unix"), QStringLiteral("-L"),
+               QStringLiteral("module-null-sink"), QStringLiteral("--log-target=stderr")});
+        // Its clients (pactl, the program) name it, so none starts a server of its own.
+        env.insert(QStringLiteral("PULSE_SERVER"),
+                   QStringLiteral("unix:") + dir.filePath(QStringLiteral("run/pulse/native")));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return x({QStringLiteral("pactl"), QStringLiteral("info")}).contains(u"null");
+            },
+            kStep))
+            << "no sound server: " << readLog(QStringLiteral("pulseaudio")).toStdString();
+        QFile asoundrc(dir.filePath(QStringLiteral("home/.asoundrc")));
+        ASSERT_TRUE(asoundrc.open(QIODevice::WriteOnly));
+        asoundrc.write("pcm.!default { type pulse }\nctl.!default { type pulse }\n");
+        asoundrc.close();
+        env.insert(QStringLiteral("TALLIX_ALSA_DEVICE"), QStringLiteral("default"));
+    }
+    // The streams playing on the sound server.
+    QString streams() const {
+        return x({QStringLiteral("pactl"), QStringLiteral("list"), QStringLiteral("short"),
+                  QStringLiteral("sink-inputs")})
+            .trimmed();
+    }
+
     std::unique_ptr<AccessibleTree> tree;
 };
 
@@ -174,34 +206,7 @@ bool writeTone(const QString& path, int seconds) {
 
 TEST_F(KeyboardAlone, TabReachesThePreviewButtonsWhoseKeysStartAndStopTheSound) {
     ASSERT_NO_FATAL_FAILURE(listen());
-    ASSERT_TRUE(ToolInstalled(QStringLiteral("pulseaudio"), "pulseaudio"));
-    ASSERT_TRUE(ToolInstalled(QStringLiteral("pactl"), "pulseaudio-utils"));
-    // A sound server of the test's own with a sink that plays in real time to nowhere, ALSA's
-    // default going to it (the pulse plugin), so a preview is a stream on it while it plays.
-    start(QStringLiteral("pulseaudio"),
-          {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-           QStringLiteral("--exit-idle-time=-1"), QStringLiteral("-L"),
-           QStringLiteral("module-native-protocol-unix"), QStringLiteral("-L"),
-           QStringLiteral("module-null-sink"), QStringLiteral("--log-target=stderr")});
-    // Its clients (pactl, the program) name it, so none starts a server of its own.
-    env.insert(QStringLiteral("PULSE_SERVER"),
-               QStringLiteral("unix:") + dir.filePath(QStringLiteral("run/pulse/native")));
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return x({QStringLiteral("pactl"), QStringLiteral("info")}).contains(u"null");
-        },
-        kStep))
-        << "no sound server: " << readLog(QStringLiteral("pulseaudio")).toStdString();
-    QFile asoundrc(dir.filePath(QStringLiteral("home/.asoundrc")));
-    ASSERT_TRUE(asoundrc.open(QIODevice::WriteOnly));
-    asoundrc.write("pcm.!default { type pulse }\nctl.!default { type pulse }\n");
-    asoundrc.close();
-    env.insert(QStringLiteral("TALLIX_ALSA_DEVICE"), QStringLiteral("default"));
-    const auto streams = [&] {
-        return x({QStringLiteral("pactl"), QStringLiteral("list"), QStringLiteral("short"),
-                  QStringLiteral("sink-inputs")})
-            .trimmed();
-    };
+    ASSERT_NO_FATAL_FAILURE(startSoundServer());
 
     // The Fajr athan is a file of one's own, the one file of the home folder, where the dialog
     // opens; no sound but the preview.
@@ -263,3 +268,33 @@ TEST_F(KeyboardAlone, TabReachesThePreviewButtonsWhoseKeysStartAndStopTheSound) 
 }
 
 } // namespace
+
+// The tray's commands from the keyboard alone, where no key reaches the tray: at Dhuhr the
+// athan plays (a long tone on the sound server); Shift+F10 opens the tray menu on the main
+// window, its first usable command chosen as a screen reader hears it, and S (Stop Audio) ends
+// the athan.
+// Nothing is muted: later athans still sound.
+TEST_F(KeyboardAlone, ShiftF10OpensTheTrayMenuWhoseStopAudioEndsThePlayingAthan) {
+    ASSERT_NO_FATAL_FAILURE(listen());
+    ASSERT_NO_FATAL_FAILURE(startSoundServer());
+    const QString tone = dir.filePath(QStringLiteral("home/athan.wav"));
+    ASSERT_TRUE(writeTone(tone, 240));
+    const int margin = startTheClockBeforeDhuhr(10000);
+    const Wid main =
+        startProgram({QStringLiteral("\"AudioType1\"=\"2\""),
+                      QStringLiteral("\"CustomSound1\"=\"%1\"").arg(tone),
+                      QStringLiteral("\"AudioType6\"=\"0\""), QStringLiteral("\"MuteAll\"=\"0\"")});
+    ASSERT_NE(main, 0u);
+    ASSERT_TRUE(
+        WaitFor([&] { return dhuhrSounded() && !streams().isEmpty(); }, margin * 1000 + kStep))
+        << "no athan at Dhuhr: " << readLog(QStringLiteral("tallix-time")).toStdString();
+
+    activate(main);
+    const AccessibleTree::Control first = focusAfter(QStringLiteral("shift+F10"));
+    EXPECT_EQ(first.role, QStringLiteral("menu item")) << first.name.toStdString();
+    EXPECT_FALSE(first.name.isEmpty());
+    key(QStringLiteral("s"));
+    EXPECT_TRUE(WaitFor([&] { return streams().isEmpty(); }, kStep))
+        << "the athan plays on: " << streams().toStdString();
+    EXPECT_NE(stored(QStringLiteral("MuteAll")), QStringLiteral("1"));
+}

@@ -9,6 +9,7 @@
 #include "fakes/fake_sound.h"
 #include "fakes/fake_tray.h"
 #include "fakes/row_contrast.h"
+#include "fakes/wait_for.h"
 #include "mainwindow/frmTallix.h"
 #include "mainwindow/mVolume.h"
 #include "runtime/Clock.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QMenu>
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
@@ -287,3 +289,51 @@ TEST_F(KeyboardReach, TheVolumesKeysSetTheLineAndTheFocusShows) {
 }
 
 } // namespace
+
+// Where no key reaches the tray, its menu opens on the window: the context-menu key and
+// Shift+F10 open it, its first command chosen; S (Stop Audio) silences the athan that plays,
+// and the next athan sounds all the same.
+TEST_F(KeyboardReach, TheTrayMenuOpensFromTheKeyboardAndStopsOnlyThePlayingAthan) {
+    const struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* name;
+    } keys[] = {{Qt::Key_Menu, Qt::NoModifier, "context-menu key"},
+                {Qt::Key_F10, Qt::ShiftModifier, "Shift+F10"}};
+    gMuteAll = 0;
+    for (int slot = 0; slot <= 4; ++slot)
+        gAudioType[slot] = 1;
+    window_->RefreshPrayers();
+    const QDate day(2026, 3, 14); // the fixture's day
+    const auto athanAt = [&](int slot) {
+        ASSERT_TRUE(window_->PrayerSeconds[slot].has_value());
+        const QTime t = QTime(0, 0).addSecs(*window_->PrayerSeconds[slot]);
+        runtime::SetClock(QDateTime(day, t.addSecs(-1)));
+        window_->tmrMain_Timer();
+        sound_.clear();
+        runtime::SetClock(QDateTime(day, t));
+        window_->tmrMain_Timer();
+    };
+    QMenu* menu = window_->mPopupSys;
+    ASSERT_NE(menu, nullptr);
+    int slot = 3; // Dhuhr, then Asr
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        ASSERT_NO_FATAL_FAILURE(athanAt(slot++));
+        ASSERT_FALSE(sound_.playingName().isEmpty()) << "no athan";
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        press(k.key, k.mods);
+        ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }, 10000)) << "no menu";
+        ASSERT_NE(menu->activeAction(), nullptr);
+        EXPECT_TRUE(menu->activeAction()->isEnabled());
+        EXPECT_EQ(menu->actions().indexOf(menu->activeAction()), 0);
+        QTest::keyClick(menu, Qt::Key_S);
+        EXPECT_TRUE(WaitFor([&] { return !menu->isVisible(); }, 10000));
+        EXPECT_TRUE(sound_.playingName().isEmpty()) << "Stop Audio left the athan playing";
+        EXPECT_EQ(gMuteAll, 0);
+    }
+    // Later athans sound.
+    ASSERT_NO_FATAL_FAILURE(athanAt(slot));
+    EXPECT_FALSE(sound_.playingName().isEmpty());
+}

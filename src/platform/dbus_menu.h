@@ -1,0 +1,118 @@
+#pragma once
+// A QMenu published on the session bus as com.canonical.dbusmenu: the menu a tray host that
+// draws an item's menu itself (GNOME's AppIndicator support, the XFCE and LXQt panels, waybar)
+// shows on a right click. The QMenu stays the one model: its actions, separators, submenus,
+// enabled and checked states are read at each question, a click ("clicked" event) triggers the
+// action as the popup does, and any change of the menu is signalled to the host.
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusVariant>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QVariantMap>
+
+class QAction;
+class QMenu;
+
+// The wire types of the interface: an item with its children (ia{sv}av), an item's properties
+// (ia{sv}), the names of properties taken away (ias), an event (isvu).
+struct DBusMenuLayoutItem {
+    int id = 0;
+    QVariantMap properties;
+    QList<DBusMenuLayoutItem> children;
+};
+struct DBusMenuItem {
+    int id = 0;
+    QVariantMap properties;
+};
+struct DBusMenuItemKeys {
+    int id = 0;
+    QStringList properties;
+};
+struct DBusMenuEvent {
+    int id = 0;
+    QString eventId;
+    QDBusVariant data;
+    uint timestamp = 0;
+};
+
+QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuLayoutItem& item);
+const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuLayoutItem& item);
+QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuItem& item);
+const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuItem& item);
+QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuItemKeys& keys);
+const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuItemKeys& keys);
+QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuEvent& event);
+const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuEvent& event);
+
+namespace platform {
+
+class DBusMenu : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
+    Q_PROPERTY(uint Version READ version)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(QString TextDirection READ textDirection)
+    Q_PROPERTY(QStringList IconThemePath READ iconThemePath)
+public:
+    explicit DBusMenu(QMenu* menu, QObject* parent = nullptr);
+    ~DBusMenu() override;
+    // Publishes the menu at the path; false when the path is taken on that connection.
+    bool publish(const QDBusConnection& bus, const QString& path);
+
+    uint version() const { return 3; }
+    QString status() const { return QStringLiteral("normal"); }
+    QString textDirection() const;
+    QStringList iconThemePath() const { return {}; }
+
+public slots:
+    uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
+                   DBusMenuLayoutItem& layout);
+    QList<DBusMenuItem> GetGroupProperties(const QList<int>& ids, const QStringList& propertyNames);
+    QDBusVariant GetProperty(int id, const QString& name);
+    void Event(int id, const QString& eventId, const QDBusVariant& data, uint timestamp);
+    QList<int> EventGroup(const QList<DBusMenuEvent>& events);
+    bool AboutToShow(int id);
+    QList<int> AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors);
+
+signals:
+    void LayoutUpdated(uint revision, int parent);
+    void ItemsPropertiesUpdated(const QList<DBusMenuItem>& updatedProps,
+                                const QList<DBusMenuItemKeys>& removedProps);
+    void ItemActivationRequested(int id, uint timestamp);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int idOf(QAction* action);
+    QMenu* menuOf(int id) const; // the menu whose items are the item's children
+    QVariantMap propertiesOf(int id, const QStringList& names) const;
+    DBusMenuLayoutItem layoutOf(int id, int depth, const QStringList& names);
+    void watch(QMenu* menu);
+    void schedule();
+    void flush();
+
+    QPointer<QMenu> menu_;
+    QDBusConnection bus_{QString()};
+    QString path_;
+    uint revision_ = 1;
+    int nextId_ = 1;
+    QHash<QAction*, int> ids_;
+    QHash<int, QPointer<QAction>> actions_;
+    QSet<QMenu*> watched_;
+    QSet<int> changed_;
+    bool layoutChanged_ = false;
+    bool flushPending_ = false;
+};
+
+} // namespace platform
+
+Q_DECLARE_METATYPE(DBusMenuLayoutItem)
+Q_DECLARE_METATYPE(DBusMenuItem)
+Q_DECLARE_METATYPE(DBusMenuItemKeys)
+Q_DECLARE_METATYPE(DBusMenuEvent)

@@ -1,0 +1,357 @@
+// The tray on a desktop whose tray is a StatusNotifierWatcher, on a bus of the test's own: the
+// main window (real tray code, a fake sound) runs in a helper process; the test is the tray
+// host. The watcher comes after the program is up and gets the item; the host reads the item's
+// menu over com.canonical.dbusmenu and clicks its items (Mute All toggles and the menu shows
+// it, Stop Audio stops the athan, Pray Now greys with the screen saver); the athan's balloon
+// is a notification whose urgency is a byte, or, with no notification server, a balloon of the
+// program's own.
+#include "core/settings.h"
+#include "fakes/child_process.h"
+#include "fakes/fake_mixer.h"
+#include "fakes/fake_network.h"
+#include "fakes/fake_registry.h"
+#include "fakes/fake_sound.h"
+#include "fakes/private_bus.h"
+#include "fakes/wait_for.h"
+#include "mainwindow/frmTallix.h"
+#include "mainwindow/mTray.h"
+#include "platform/dbus_menu.h"
+#include "runtime/Clock.h"
+#include "runtime/Interaction.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QLabel>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace {
+
+constexpr int kWait = 60000;
+
+// "tray-on-bus": the main window with the desktop's tray on the bus of
+// DBUS_SESSION_BUS_ADDRESS. It says on its output what a user would see: whether the icon is
+// in a tray, the sound playing, the mute state and the text of a balloon of its own. Once the
+// icon is in a tray, Dhuhr comes.
+const TestHelperRegistration kTrayOnBus(QStringLiteral("tray-on-bus"), [](const QStringList&) {
+    FakeRegistry registry;
+    FakeSound sound;
+    FakeNetwork network;
+    FakeMixer mixer;
+    if (!LoadSettings())
+        return 2;
+    const QDate day(2024, 3, 10);
+    runtime::SetClock(QDateTime(day, QTime(10, 0, 0)));
+    gMuteAll = 0;
+    gSecurityType = 1; // Pray Now starts the screen saver: greyed without one
+    gDisplayMainScreen = 0;
+    gDisplayBalloonTips = 1;
+    gLaunchMinimized = 0;
+    for (int slot = 0; slot <= 4; ++slot)
+        gAudioType[slot] = 1;
+    runtime::SetMsgBoxAnswerer([](const QString& prompt, int, const QString&) {
+        std::cout << "box: " << prompt.toStdString() << std::endl;
+        return vbOK;
+    });
+    auto* window = new frmTallix();
+    window->Load();
+    window->Show();
+    std::cout << "loaded" << std::endl;
+    QString said;
+    bool athan = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QString balloon;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("platform::BalloonWindow") && w->isVisible())
+                balloon = w->accessibleDescription();
+        const QString now = QStringLiteral("icon=%1 sound=%2 mute=%3 balloon=%4")
+                                .arg(IsTrayIconShown() ? 1 : 0)
+                                .arg(sound.playingName())
+                                .arg(gMuteAll)
+                                .arg(balloon);
+        if (now != said) {
+            said = now;
+            std::cout << now.toStdString() << std::endl;
+        }
+        if (IsTrayIconShown() && !athan && window->PrayerSeconds[3]) {
+            athan = true;
+            const QTime dhuhr = QTime(0, 0).addSecs(*window->PrayerSeconds[3]);
+            runtime::SetClock(QDateTime(day, dhuhr.addSecs(-1)));
+            window->tmrMain_Timer();
+            runtime::SetClock(QDateTime(day, dhuhr));
+            window->tmrMain_Timer();
+        }
+    });
+    watch.start(50);
+    QTimer::singleShot(4 * kWait, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+    return 0;
+});
+
+// The desktop's tray host: the watcher, with a host registered.
+class Watcher : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+public:
+    QStringList registered;
+    bool hostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+    QStringList items() const { return registered; }
+public slots:
+    void RegisterStatusNotifierItem(const QString& service) { registered.append(service); }
+    void RegisterStatusNotifierHost(const QString&) {}
+};
+
+// The desktop's notification server: keeps each body and the type of its urgency hint.
+class Notifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QStringList bodies;
+    QList<int> urgencyTypes;
+public slots:
+    uint Notify(const QString&, uint, const QString&, const QString&, const QString& body,
+                const QStringList&, const QVariantMap& hints, int) {
+        bodies.append(body);
+        urgencyTypes.append(hints.value(QStringLiteral("urgency")).metaType().id());
+        return uint(bodies.size());
+    }
+    QStringList GetCapabilities() { return {QStringLiteral("body")}; }
+};
+
+// The desktop's screen saver: only its presence counts here.
+class ScreenSaver : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+public slots:
+    bool GetActive() { return false; }
+};
+
+// Menu changes the host is told of.
+class MenuSignals : public QObject {
+    Q_OBJECT
+public:
+    QList<DBusMenuItem> updated;
+    int layouts = 0;
+public slots:
+    void itemsUpdated(const QList<DBusMenuItem>& items, const QList<DBusMenuItemKeys>&) {
+        updated += items;
+    }
+    void layoutUpdated(uint, int) { ++layouts; }
+};
+
+class TrayOnTheBus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus.trouble().isEmpty()) << bus.trouble().toStdString();
+        host = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(bus.address(), QStringLiteral("tray-host")));
+        ASSERT_TRUE(host->isConnected());
+        qDBusRegisterMetaType<DBusMenuLayoutItem>();
+        qDBusRegisterMetaType<DBusMenuItem>();
+        qDBusRegisterMetaType<QList<DBusMenuItem>>();
+        qDBusRegisterMetaType<DBusMenuItemKeys>();
+        qDBusRegisterMetaType<QList<DBusMenuItemKeys>>();
+        helper.setProcessEnvironment(bus.environment());
+        helper.setProcessChannelMode(QProcess::MergedChannels);
+        StartInOwnGroup(helper, QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--helper"), QStringLiteral("tray-on-bus")});
+        ASSERT_TRUE(helper.waitForStarted(kWait));
+    }
+    void TearDown() override {
+        EndProcessGroup(helper);
+        host.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("tray-host"));
+    }
+
+    // The helper's output so far; whether a line of it (its latest state) matches.
+    QString output() {
+        out += QString::fromLocal8Bit(helper.readAll());
+        return out;
+    }
+    bool said(const QString& part) {
+        const QStringList lines = output().split(u'\n', Qt::SkipEmptyParts);
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+            if (it->startsWith(QLatin1String("icon=")))
+                return it->contains(part);
+        return false;
+    }
+
+    // A call to the item's service that the test waits for with the event loop running (the
+    // tray's own objects answer from this loop too); the reply's arguments, empty on error.
+    QList<QVariant> call(const QString& path, const QString& interface, const QString& method,
+                         const QList<QVariant>& args) {
+        QDBusMessage m = QDBusMessage::createMethodCall(item, path, interface, method);
+        m.setArguments(args);
+        QDBusPendingCall pending = host->asyncCall(m, kWait);
+        WaitFor([&] { return pending.isFinished(); }, kWait);
+        const QDBusMessage reply = pending.reply();
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+            << method.toStdString() << ": " << reply.errorMessage().toStdString();
+        return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments() : QList<QVariant>();
+    }
+    QVariant property(const QString& name) {
+        const QList<QVariant> r =
+            call(QStringLiteral("/StatusNotifierItem"),
+                 QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                 {QStringLiteral("org.kde.StatusNotifierItem"), name});
+        return r.isEmpty() ? QVariant() : r.first().value<QDBusVariant>().variant();
+    }
+    DBusMenuLayoutItem layout() {
+        const QList<QVariant> r = call(menuPath, QStringLiteral("com.canonical.dbusmenu"),
+                                       QStringLiteral("GetLayout"), {0, -1, QStringList()});
+        return r.size() < 2 ? DBusMenuLayoutItem()
+                            : qdbus_cast<DBusMenuLayoutItem>(r.at(1).value<QDBusArgument>());
+    }
+    void click(int id) {
+        call(menuPath, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"),
+             {id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(QVariant(QString()))),
+              0u});
+    }
+    // The item of that label (its "_" access key left out) anywhere in the menu.
+    static const DBusMenuLayoutItem* find(const DBusMenuLayoutItem& in, const QString& label) {
+        if (in.properties.value(QStringLiteral("label")).toString().remove(u'_') == label)
+            return &in;
+        for (const DBusMenuLayoutItem& child : in.children)
+            if (const DBusMenuLayoutItem* found = find(child, label))
+                return found;
+        return nullptr;
+    }
+    // The menu's first level as a host draws it: labels, "-" for separators, "+" for submenus.
+    static QStringList drawn(const DBusMenuLayoutItem& root) {
+        QStringList out;
+        for (const DBusMenuLayoutItem& c : root.children) {
+            if (c.properties.value(QStringLiteral("type")).toString() == u"separator")
+                out << QStringLiteral("-");
+            else
+                out << c.properties.value(QStringLiteral("label")).toString().remove(u'_') +
+                           (c.children.isEmpty() ? QString() : QStringLiteral("+"));
+        }
+        return out;
+    }
+
+    // The watcher comes after the program is up; the item registers with it.
+    void watcherComesLate() {
+        ASSERT_TRUE(WaitFor([&] { return output().contains(QLatin1String("loaded")); }, kWait))
+            << output().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return said(QStringLiteral("icon=0")); }, kWait))
+            << output().toStdString();
+        ASSERT_TRUE(host->registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                                         QDBusConnection::ExportAllSlots |
+                                             QDBusConnection::ExportAllProperties));
+        ASSERT_TRUE(host->registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+        ASSERT_TRUE(WaitFor([&] { return !watcher.registered.isEmpty(); }, kWait))
+            << "the item never registered: " << output().toStdString();
+        item = watcher.registered.first();
+        ASSERT_TRUE(WaitFor([&] { return said(QStringLiteral("icon=1")); }, kWait))
+            << output().toStdString();
+        menuPath = property(QStringLiteral("Menu")).value<QDBusObjectPath>().path();
+        ASSERT_FALSE(menuPath.isEmpty());
+        ASSERT_NE(menuPath, QStringLiteral("/NO_DBUSMENU"));
+    }
+
+    PrivateBus bus;
+    std::unique_ptr<QDBusConnection> host;
+    QProcess helper;
+    QString out;
+    Watcher watcher;
+    QString item;
+    QString menuPath;
+};
+
+TEST_F(TrayOnTheBus, ALateHostGetsTheItemWhoseMenuActsAndFollowsTheProgram) {
+    ScreenSaver saver;
+    ASSERT_TRUE(host->registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver,
+                                     QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(host->registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    ASSERT_NO_FATAL_FAILURE(watcherComesLate());
+    MenuSignals changes;
+    ASSERT_TRUE(host->connect(item, menuPath, QStringLiteral("com.canonical.dbusmenu"),
+                              QStringLiteral("ItemsPropertiesUpdated"), &changes,
+                              SLOT(itemsUpdated(QList<DBusMenuItem>, QList<DBusMenuItemKeys>))));
+
+    // Every command of the tray menu, in its order, with its separators and the Quran's
+    // submenus.
+    DBusMenuLayoutItem menu = layout();
+    EXPECT_EQ(drawn(menu).join(u'|').toStdString(),
+              "Pray Now|-|Prayer Settings...|Preferences...|-|Quran+|Mute All|Stop Audio|"
+              "Open Tallix Time|-|Exit|About...");
+    const DBusMenuLayoutItem* quran = find(menu, QStringLiteral("Quran"));
+    ASSERT_NE(quran, nullptr);
+    EXPECT_EQ(quran->properties.value(QStringLiteral("children-display")).toString(), "submenu");
+    EXPECT_EQ(drawn(*quran).join(u'|').toStdString(), "Selected Ayaat+|Selected Suras+");
+    const DBusMenuLayoutItem* mute = find(menu, QStringLiteral("Mute All"));
+    ASSERT_NE(mute, nullptr);
+    EXPECT_EQ(mute->properties.value(QStringLiteral("toggle-type")).toString(), "checkmark");
+    EXPECT_EQ(mute->properties.value(QStringLiteral("toggle-state")).toInt(), 0);
+    const int muteId = mute->id;
+
+    // The athan of Dhuhr came with the item (no notification server: the program's own balloon
+    // says it); Stop Audio stops it, and nothing else changes.
+    ASSERT_TRUE(WaitFor([&] { return !said(QStringLiteral("sound= ")); }, kWait))
+        << output().toStdString();
+    EXPECT_EQ(property(QStringLiteral("Status")).toString(), "NeedsAttention");
+    EXPECT_TRUE(
+        WaitFor([&] { return said(QStringLiteral("balloon=It is now time to pray")); }, kWait))
+        << output().toStdString();
+    click(find(menu, QStringLiteral("Stop Audio"))->id);
+    EXPECT_TRUE(WaitFor([&] { return said(QStringLiteral("sound= mute=0")); }, kWait))
+        << output().toStdString();
+
+    // Mute All: the program mutes, and the host is told the new check and reads it.
+    click(muteId);
+    EXPECT_TRUE(WaitFor([&] { return said(QStringLiteral("mute=1")); }, kWait))
+        << output().toStdString();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return std::any_of(changes.updated.begin(), changes.updated.end(), [&](auto& u) {
+                return u.id == muteId &&
+                       u.properties.value(QStringLiteral("toggle-state")).toInt() == 1;
+            });
+        },
+        kWait));
+    EXPECT_EQ(find(layout(), QStringLiteral("Mute All"))
+                  ->properties.value(QStringLiteral("toggle-state"))
+                  .toInt(),
+              1);
+
+    // Pray Now greys when the screen saver goes, and the host reads it greyed.
+    const auto prayNowEnabled = [&] {
+        return find(layout(), QStringLiteral("Pray Now"))
+            ->properties.value(QStringLiteral("enabled"))
+            .toBool();
+    };
+    EXPECT_TRUE(WaitFor(prayNowEnabled, kWait));
+    ASSERT_TRUE(host->unregisterService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    EXPECT_TRUE(WaitFor([&] { return !prayNowEnabled(); }, kWait));
+}
+
+TEST_F(TrayOnTheBus, TheBalloonIsANotificationWithAByteForItsUrgency) {
+    Notifications notifications;
+    ASSERT_TRUE(host->registerObject(QStringLiteral("/org/freedesktop/Notifications"),
+                                     &notifications, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(host->registerService(QStringLiteral("org.freedesktop.Notifications")));
+    ASSERT_NO_FATAL_FAILURE(watcherComesLate());
+    ASSERT_TRUE(WaitFor([&] { return !notifications.bodies.isEmpty(); }, kWait))
+        << output().toStdString();
+    EXPECT_TRUE(notifications.bodies.first().startsWith(QLatin1String("It is now time to pray")));
+    EXPECT_EQ(notifications.urgencyTypes.first(), QMetaType::UChar);
+    // Taken by the server: no balloon of the program's own.
+    Pump(2000);
+    EXPECT_FALSE(output().contains(QLatin1String("balloon=It"))) << output().toStdString();
+}
+
+} // namespace
+
+#include "tray_menu_bus_test.moc"
