@@ -171,11 +171,12 @@ protected:
     void TearDown() override {
         if (!rule.isEmpty())
             QFile::remove(rule);
-        if (madeThroughSudo)
+        if (madeThroughSudo) {
             EXPECT_EQ(asUser({QStringLiteral("sudo"), QStringLiteral("-n"), QStringLiteral("rm"),
                               QStringLiteral("-rf"), QStringLiteral("--"), system()}),
                       0)
                 << output.constData();
+        }
     }
 
     QString tree() const { return dir.filePath(QStringLiteral("build")); }
