@@ -145,12 +145,15 @@ protected:
         watchdog.start(20000);
         ShowUpdateCheck();
     }
-    // Files the check left in the cache folder.
+    // Files the check left in the cache folder. Fontconfig keeps its own there (fontconfig/)
+    // when it finds a font folder without a cache it may write to: not the check's.
     QStringList cacheFiles() const {
         QStringList out;
+        const QString fontconfig = cache.filePath(QStringLiteral("fontconfig")) + u'/';
         QDirIterator it(cache.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())
-            out << it.next();
+            if (const QString file = it.next(); !file.startsWith(fontconfig))
+                out << file;
         return out;
     }
     QString failure() const { return LoadResString(400).replace("<BR>", "\r\n"); }

@@ -118,7 +118,8 @@ TEST(Install, TheMovedTreeRunsAndServesRealTimes) {
 // An ordinary user's build tree and installs, as the README has them: `make install` into a
 // folder the user cannot write (through sudo), then into a prefix of their own. Run as root, the
 // user is 65534 with sudo allowed for the one install command; otherwise it is whoever runs the
-// tests, when sudo works for them without a password.
+// tests, when sudo works for them without a password: the "system" folder is then made root's
+// through sudo and removed through sudo after the test.
 class InstallAsUser : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -130,10 +131,11 @@ protected:
         // In a folder only root may add to, so the sudo rule names paths no one else can make.
         ASSERT_TRUE(dir.isValid());
         ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
-        ASSERT_TRUE(QDir().mkpath(tree()) && QDir().mkpath(home()) && QDir().mkpath(system()));
+        ASSERT_TRUE(QDir().mkpath(tree()) && QDir().mkpath(home()));
         own(tree());
         own(home());
         if (asRoot) {
+            ASSERT_TRUE(QDir().mkpath(system()));
             rule = QStringLiteral("/etc/sudoers.d/tallix-install-test-%1").arg(::getpid());
             QFile f(rule);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -145,14 +147,36 @@ protected:
                         .toUtf8());
             f.close();
             ::chmod(QFile::encodeName(rule).constData(), 0440);
-        } else if (asUser({QStringLiteral("sudo"), QStringLiteral("-n"), QStringLiteral("true")}) !=
-                   0) {
-            GTEST_SKIP() << "sudo asks this user for a password";
+            return;
         }
+        if (asUser({QStringLiteral("sudo"), QStringLiteral("-n"), QStringLiteral("true")}) != 0)
+            GTEST_SKIP() << "sudo asks this user for a password, so no install through sudo can "
+                            "be tried: "
+                         << output.trimmed().constData();
+        // What an earlier run killed by the time-out left of root's.
+        const QDir build(QStringLiteral(TALLIX_BUILD_DIR));
+        for (const QString& earlier :
+             build.entryList({QStringLiteral("install-as-user-??????")}, QDir::Dirs))
+            if (build.filePath(earlier) != dir.path())
+                asUser({QStringLiteral("sudo"), QStringLiteral("-n"), QStringLiteral("rm"),
+                        QStringLiteral("-rf"), QStringLiteral("--"), build.filePath(earlier)});
+        madeThroughSudo = true;
+        ASSERT_EQ(
+            asUser({QStringLiteral("sudo"), QStringLiteral("-n"), QStringLiteral("mkdir"),
+                    QStringLiteral("-m"), QStringLiteral("755"), QStringLiteral("--"), system()}),
+            0)
+            << output.constData();
+        ASSERT_FALSE(QFileInfo(system()).isWritable()) << "root's folder";
     }
     void TearDown() override {
         if (!rule.isEmpty())
             QFile::remove(rule);
+        if (madeThroughSudo) {
+            EXPECT_EQ(asUser({QStringLiteral("sudo"), QStringLiteral("-n"), QStringLiteral("rm"),
+                              QStringLiteral("-rf"), QStringLiteral("--"), system()}),
+                      0)
+                << output.constData();
+        }
     }
 
     QString tree() const { return dir.filePath(QStringLiteral("build")); }
@@ -214,6 +238,7 @@ protected:
     bool asRoot = false;
     uid_t uid = 0;
     QString rule;
+    bool madeThroughSudo = false;
     QByteArray output;
 };
 

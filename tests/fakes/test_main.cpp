@@ -7,10 +7,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // After each test, passed or failed: what it started in sessions of their own ends with it.
@@ -21,6 +25,21 @@ class SessionsEndWithTheTest : public testing::EmptyTestEventListener {
                     test.test_suite_name(), test.name(), left);
     }
 };
+
+// The temporary files and folders of this build's tests, and of every process they start, go
+// into one private folder of this user in /tmp (TMPDIR) that CTest empties before a run and
+// removes after it (tests/temporary_folder.sh), so that what a test killed by the time-out
+// left goes too. A short path, as the sockets in it need. Others may pass through it (a test
+// run as root gives folders in it to an ordinary user) but neither list nor add to it. Where
+// that folder is not ours alone (someone else made it), the system's is kept.
+void UseTheTestsTemporaryFolder() {
+    const QByteArray folder = TALLIX_TEST_TMPDIR "-" + QByteArray::number(::getuid());
+    ::mkdir(folder.constData(), 0711);
+    struct stat st {};
+    if (::lstat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+        ::chmod(folder.constData(), 0711) == 0)
+        qputenv("TMPDIR", folder);
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -32,8 +51,15 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool helper = argc >= 3 && QByteArray(argv[1]) == "--helper";
-    QTemporaryDir home;
+    UseTheTestsTemporaryFolder();
+    // A helper runs with the folders its test gave it and makes none of its own: it is often
+    // ended by a signal, which would leave them.
+    std::unique_ptr<QTemporaryDir> made;
     if (!helper) {
+        made = std::make_unique<QTemporaryDir>(QDir::tempPath() + u'/' +
+                                               QFileInfo(QFile::decodeName(argv[0])).fileName() +
+                                               QStringLiteral("-XXXXXX"));
+        const QTemporaryDir& home = *made;
         // No bus unless a test starts one: a program finding no address at all would have one
         // started for it (dbus-launch), which outlives the test.
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))

@@ -26,12 +26,15 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -47,6 +50,10 @@ struct DialogCase {
 void PrintTo(const DialogCase& c, std::ostream* os) {
     *os << c.name;
 }
+
+// The folder the sound file dialog opens in: a sound and a file whose kind only its content
+// tells.
+QString gSoundFolder;
 
 // The pixmaps the icons of our own controls in the window are drawn with, enabled and greyed.
 QSet<qint64> gIconPixmaps;
@@ -74,19 +81,36 @@ const DialogCase kDialogs[] = {
      [](Form* f) { static_cast<frmSplash*>(f)->Form_Click(); }},
     {"UpdateCheck", "frmUpdate", [] { ShowUpdateCheck(); },
      [](Form* f) { static_cast<frmUpdate*>(f)->cmdCancel->click(); }},
-    // Qt's file dialog with our preview row: the row's icons are ours.
+    // Qt's file dialog with our preview row: the row's icons are ours. Each opening is closed
+    // once the dialog has read its folder: what Qt loads for good at its first reading (the
+    // MIME database, in the window's thread when the reading comes back late) then belongs to
+    // the first opening, which is not counted, however slowly a busy machine gets there.
     {"SoundFile", "",
      [] {
          preferences::InstallFileDialogDriver([](QFileDialog& dialog) {
-             QTimer::singleShot(0, &dialog, [&dialog] {
+             const auto close = [&dialog] {
                  if (const auto* strip = dialog.findChild<QWidget*>(QStringLiteral("PreviewStrip")))
                      keepIconPixmaps(strip);
                  dialog.reject();
+             };
+             // Polled, not awaited as a signal: a folder read before exec() is not announced.
+             // A timer of the dialog's own, gone with it (a single shot would outlive it).
+             auto* poll = new QTimer(&dialog);
+             QElapsedTimer waited;
+             waited.start();
+             QObject::connect(poll, &QTimer::timeout, &dialog, [&dialog, poll, waited, close] {
+                 const auto* model = dialog.findChild<QFileSystemModel*>();
+                 if (model && waited.elapsed() < 30000 &&
+                     model->rowCount(model->index(dialog.directory().absolutePath())) < 1)
+                     return;
+                 poll->stop();
+                 close();
              });
+             poll->start(20);
              dialog.exec();
          });
          GetWavFile(MainWindow()->hWnd(), QStringLiteral("Wave Files<NULL>*.wav<NULL>"),
-                    QDir::tempPath(), QString(), QStringLiteral("Select a sound"));
+                    gSoundFolder, QString(), QStringLiteral("Select a sound"));
          preferences::InstallFileDialogDriver(nullptr);
      },
      nullptr},
@@ -101,6 +125,13 @@ protected:
         gLaunchMinimized = 0;
         gMuteAll = 0;
         gIconPixmaps.clear();
+        ASSERT_TRUE(folder.isValid());
+        gSoundFolder = folder.path();
+        for (const char* name : {"athan.wav", "notes"}) {
+            QFile file(folder.filePath(QLatin1String(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("RIFF\x24\0\0\0WAVEfmt ") + QByteArray(28, '\0'));
+        }
         window = new frmTallix();
         window->Load();
         window->Show();
@@ -162,6 +193,7 @@ protected:
         }
     }
 
+    QTemporaryDir folder;
     FakeRegistry registry;
     FakeSound sound;
     FakeShell shell;

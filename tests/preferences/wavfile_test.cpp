@@ -37,8 +37,9 @@ QListView* shownWithRow(QFileDialog& dialog, const QString& name) {
     dialog.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
     auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
-    if (list)
+    if (list) {
         EXPECT_TRUE(WaitFor([&] { return rowOf(list, name).isValid(); }, 30000));
+    }
     return list;
 }
 

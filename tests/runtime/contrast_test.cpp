@@ -56,8 +56,9 @@ TEST(Contrast, AMarkTooCloseToItsGroundMovesAStepAwayOnTheSideWithRoom) {
                 QColor::fromHsl(std::max(0, hsl.hslHue()), hsl.hslSaturation(), back).toRgb();
             EXPECT_LT(std::abs(Lightness(nearer) - Lightness(c.ground)), step) << what;
             // The hue stays.
-            if (c.mark.hslSaturation() > 0)
+            if (c.mark.hslSaturation() > 0) {
                 EXPECT_NEAR(out.hslHue(), c.mark.hslHue(), 3) << what;
+            }
         }
     }
 }
