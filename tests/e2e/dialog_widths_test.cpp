@@ -210,7 +210,8 @@ TEST_P(DialogsOnTheScreen, EveryDialogLiesOnTheWorkAreaWithItsButtons) {
         kStep);
     int found = 0;
     for (const auto& c : lines)
-        if (c.showing && c.role == QStringLiteral("label") &&
+        // The site's address is a link to a screen reader.
+        if (c.showing && (c.role == QStringLiteral("label") || c.role == QStringLiteral("link")) &&
             (c.name.startsWith(QStringLiteral("Tallix Time ")) || c.name.contains(u'.'))) {
             ++found;
             const QRect onScreen = device(c.onScreen);

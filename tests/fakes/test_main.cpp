@@ -56,8 +56,12 @@ int main(int argc, char** argv) {
     // ended by a signal, which would leave them.
     std::unique_ptr<QTemporaryDir> made;
     if (!helper) {
-        made = std::make_unique<QTemporaryDir>(QDir::tempPath() + u'/' +
-                                               QFileInfo(QFile::decodeName(argv[0])).fileName() +
+        // Named after the test program ("platform-XXXXXX" for test_platform), and short: the
+        // program's sockets lie several folders below it, within a socket address's 107 bytes.
+        QString name = QFileInfo(QFile::decodeName(argv[0])).fileName();
+        if (name.startsWith(QStringLiteral("test_")))
+            name.remove(0, 5);
+        made = std::make_unique<QTemporaryDir>(QDir::tempPath() + u'/' + name +
                                                QStringLiteral("-XXXXXX"));
         const QTemporaryDir& home = *made;
         // No bus unless a test starts one: a program finding no address at all would have one

@@ -2,6 +2,7 @@
 // and the layout in every combination of the switches; screenshots.
 #include "core/audio.h"
 #include "core/mMain.h"
+#include "core/setting_captions.h"
 #include "core/settings.h"
 #include "fakes/fake_network.h"
 #include "fakes/fake_registry.h"
@@ -225,7 +226,8 @@ TEST_F(Commands, ASettingThatCannotBeSavedIsReportedAndHoldsForTheSession) {
         c.command();
         EXPECT_EQ(c.value(), 1 - before) << c.name;
         ASSERT_FALSE(prompts.isEmpty()) << c.name;
-        EXPECT_TRUE(prompts.first().contains(QLatin1String(c.name)))
+        // The setting is named as the user knows it, not by its key.
+        EXPECT_TRUE(prompts.first().contains(u'"' + SettingCaption(QLatin1String(c.name)) + u'"'))
             << c.name << ": " << prompts.first().toStdString();
     }
     // Turning the start at log-on on also reports the log-on entry that could not be written.
