@@ -11,6 +11,8 @@
 #include <QPalette>
 #include <QPointer>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 QIcon StandardIcon(QStyle::StandardPixmap which) {
@@ -32,23 +34,45 @@ QIcon StandardIcon(QStyle::StandardPixmap which) {
 
 namespace {
 
-// A figure of one colour redrawn for a dark palette: in the palette's button text colour, as
-// the GNOME look draws its symbolic icons (or that colour moved until it stands out from the
-// button colour, where it does not), each pixel keeping its coverage. Read at each drawing, so
-// a palette changed later is followed.
+// A dark figure redrawn for a dark palette, its lightness turned over: its darkest parts in the
+// palette's button text colour, as the GNOME look draws its symbolic icons (or that colour
+// moved until it stands out from the button colour, where it does not), its lightest parts
+// (an arrow drawn light inside a dark disc) in the button colour, and what lies between them
+// in between; each pixel keeps its coverage. Read at each drawing, so a palette changed later
+// is followed.
 QPixmap inked(const QPixmap& figure) {
     const QPalette palette = QGuiApplication::palette();
     if (figure.isNull() || !IsDarkPalette(palette))
         return figure;
     const QColor ground = palette.color(QPalette::Button);
-    const QRgb ink =
-        StandOutByRatio(palette.color(QPalette::ButtonText), ground, kGraphicRatio).rgb() &
-        0x00ffffffu;
+    const QColor ink = StandOutByRatio(palette.color(QPalette::ButtonText), ground, kGraphicRatio);
     QImage image = figure.toImage().convertToFormat(QImage::Format_ARGB32);
+    double darkest = 100.0, lightest = 0.0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (qAlpha(c) < 128)
+                continue;
+            const double l = Lightness(QColor(c | 0xff000000u));
+            darkest = std::min(darkest, l);
+            lightest = std::max(lightest, l);
+        }
+    const auto mix = [](int a, int b, double t) {
+        return static_cast<int>(std::lround(a + (b - a) * t));
+    };
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = ink | (line[x] & 0xff000000u);
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = line[x];
+            if (qAlpha(c) == 0)
+                continue;
+            const double l = Lightness(QColor(c | 0xff000000u));
+            const double t = lightest - darkest < 1.0
+                                 ? 0.0
+                                 : std::clamp((l - darkest) / (lightest - darkest), 0.0, 1.0);
+            line[x] = qRgba(mix(ink.red(), ground.red(), t), mix(ink.green(), ground.green(), t),
+                            mix(ink.blue(), ground.blue(), t), qAlpha(c));
+        }
     }
     QPixmap out = QPixmap::fromImage(image);
     out.setDevicePixelRatio(figure.devicePixelRatio());

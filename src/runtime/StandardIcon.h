@@ -11,8 +11,8 @@
 QIcon StandardIcon(QStyle::StandardPixmap which);
 
 // The same icon as a glyph on a button: while the application's palette is dark, its figure
-// is drawn in the palette's button text colour (at least the contrast ratio asked of graphics
-// from the button colour, runtime/Contrast.h), its edges kept; in a light palette, and greyed,
-// as the style draws it. For the one-colour figures of the styles' media and arrow icons,
-// which are dark whatever the palette.
+// is drawn with its lightness turned over, its dark parts in the palette's button text colour
+// (at least the contrast ratio asked of graphics from the button colour, runtime/Contrast.h)
+// and its light parts in the button colour; in a light palette, and greyed, as the style draws
+// it. For the dark figures of the styles' media and arrow icons, dark whatever the palette.
 QIcon StandardGlyph(QStyle::StandardPixmap which);
