@@ -192,10 +192,11 @@ TEST_F(Desktop, ThePreferencesButtonGlyphsShowUnderAdwaitaDark) {
         QRect figure(0, 0, 16, 16);
         figure.moveCenter(b.center());
         double most = 1.0;
+        // The face: the rows just above and below the icon's square.
         const QRgb face = [&] {
             std::map<QRgb, int> count;
-            for (int y = figure.top(); y <= figure.bottom(); ++y)
-                for (int x = figure.left(); x <= figure.right(); ++x)
+            for (int x = figure.left(); x <= figure.right(); ++x)
+                for (const int y : {figure.top() - 1, figure.bottom() + 1})
                     ++count[shot.pixel(x, y)];
             return std::max_element(
                        count.begin(), count.end(),
