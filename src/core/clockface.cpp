@@ -52,7 +52,7 @@ std::int32_t HandColor(std::int32_t hand, std::int32_t face) {
     QColor shown = MarkInk(h, f);
     // The hands are smoothed lines one pixel wide: one that falls between two pixels shows
     // half its colour on each, and that half keeps the ratio in a dark palette.
-    if (IsDarkPalette(QGuiApplication::palette()))
+    if (qGuiApp && IsDarkPalette(QGuiApplication::palette()))
         shown = StandOutByRatio(shown, f, kGraphicRatio, 0.5);
     return shown == h ? hand : RGBOf(shown);
 }

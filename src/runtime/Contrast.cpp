@@ -108,7 +108,7 @@ bool IsDarkPalette(const QPalette& palette) {
 
 QColor MarkInk(const QColor& mark, const QColor& ground) {
     const QColor light = StandOut(mark, ground, MarkStep());
-    if (!IsDarkPalette(QGuiApplication::palette()))
+    if (!qGuiApp || !IsDarkPalette(QGuiApplication::palette()))
         return light;
     return StandOutByRatio(light, ground, kGraphicRatio);
 }
