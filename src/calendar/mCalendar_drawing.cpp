@@ -41,9 +41,9 @@ void fillBox(PictureBox* pic, const Box& b, std::int32_t color, std::int16_t bev
 }
 
 // The colours a calendar is drawn in, each made to stand out from the day cells' colour so
-// that a dark palette shows every mark as plainly as the light one: the lines (black where
-// black stands out), the boxes of the Islamic dates and of the selected day, today's outline
-// and the focus frame (the far end of the grey scale from what they are drawn on).
+// that a dark palette shows every mark as plainly as the light one (MarkInk): the lines (black
+// where black stands out), the boxes of the Islamic dates and of the selected day, today's
+// outline and the focus frame (the far end of the grey scale from what they are drawn on).
 struct Inks {
     std::int32_t line;
     std::int32_t selected;
@@ -51,14 +51,14 @@ struct Inks {
     std::int32_t focus;
     QColor cell;
     std::int32_t mark(std::int32_t color) const {
-        return RGBOf(StandOut(TranslateColor(color), cell, MarkStep()));
+        return RGBOf(MarkInk(TranslateColor(color), cell));
     }
 };
 
 Inks inksOf(const CalendarRecord& rec) {
     Inks k{};
     k.cell = TranslateColor(rec.DaysBackColor);
-    k.line = RGBOf(StandOut(QColor(0, 0, 0), k.cell, MarkStep()));
+    k.line = RGBOf(MarkInk(QColor(0, 0, 0), k.cell));
     k.selected = k.mark(rec.SelectedBackColor);
     k.todayOutline = RGBOf(FarInk(TranslateColor(rec.TodayBackColor)));
     k.focus = RGBOf(FarInk(TranslateColor(k.selected)));

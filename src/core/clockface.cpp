@@ -4,6 +4,9 @@
 #include "runtime/Contrast.h"
 #include "runtime/PictureBox.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 #include <cmath>
 
 namespace {
@@ -46,6 +49,10 @@ std::int32_t HandColor(std::int32_t hand, std::int32_t face) {
     const QColor f = TranslateColor(face);
     if (!h.isValid() || !f.isValid())
         return hand;
-    const QColor shown = StandOut(h, f, MarkStep());
+    QColor shown = MarkInk(h, f);
+    // The hands are smoothed lines one pixel wide: one that falls between two pixels shows
+    // half its colour on each, and that half keeps the ratio in a dark palette.
+    if (qGuiApp && IsDarkPalette(QGuiApplication::palette()))
+        shown = StandOutByRatio(shown, f, kGraphicRatio, 0.5);
     return shown == h ? hand : RGBOf(shown);
 }

@@ -13,7 +13,9 @@ void DrawClockFace(PictureBox* pic, std::int32_t lColor);
 // The colour a hand of colour hand is drawn in on a face of colour face: hand itself when the
 // two stand apart in lightness at least as far as the light look's second hand on its face
 // (runtime/Contrast.h), else hand moved that far away, so a dark palette, whose mid tone lies a
-// shade from its text fields' colour, keeps the second hand.
+// shade from its text fields' colour, keeps the second hand; in a dark palette also at least
+// the contrast ratio asked of graphics from the face (MarkInk), even where smoothing spreads
+// the one-pixel hand over two pixels.
 std::int32_t HandColor(std::int32_t hand, std::int32_t face);
 
 // Sets the three hands of a dial on the picture to the time: each from the centre, the hour

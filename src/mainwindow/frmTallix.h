@@ -505,6 +505,10 @@ public:
     // the north, waning in the south), B lit on the left.
     std::array<StdPicture, 12> imgIconMoonPhaseA;
     std::array<StdPicture, 12> imgIconMoonPhaseB;
+    // Both sets drawn for the calendars' title colour and the palette (a rim on a dark one).
+    void drawMoonPictures();
+    QColor moonGround_;
+    bool moonDark_ = false;
     // Both moon pictures to the moon of dt; hidden when it cannot be computed.
     void RefreshMoonPhase(const Date& dt);
     // The moon picture (0 new .. 11 full) for the illuminated percentage.

@@ -8,11 +8,14 @@
 #include "core/moon.h"
 #include "core/settings.h"
 #include "runtime/App.h"
+#include "runtime/Colors.h"
+#include "runtime/Contrast.h"
 #include "runtime/Convert.h"
 #include "runtime/ResStrings.h"
 #include "runtime/StepArrows.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -89,7 +92,9 @@ private:
 };
 
 // A moon picture: the disc with `lit` (0..1) of it lit, the lit side on the right or left.
-QPixmap drawMoon(double lit, bool litRight) {
+// Drawn on the calendars' title colour `ground`: in a dark palette, where that colour is dark
+// too, the dark disc gets a rim as wide as two pixels that stands out from it.
+QPixmap drawMoon(double lit, bool litRight, const QColor& ground) {
     constexpr int kSize = 16;
     QImage img(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -97,7 +102,11 @@ QPixmap drawMoon(double lit, bool litRight) {
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF c(kSize / 2.0, kSize / 2.0);
     const double r = kSize / 2.0 - 1;
-    p.setPen(QPen(QColor(70, 70, 80), 1));
+    const QColor rim(70, 70, 80);
+    if (IsDarkPalette(QGuiApplication::palette()) && ContrastRatio(rim, ground) < kGraphicRatio)
+        p.setPen(QPen(StandOutByRatio(rim, ground, kGraphicRatio), 2));
+    else
+        p.setPen(QPen(rim, 1));
     p.setBrush(QColor(45, 45, 60));
     p.drawEllipse(c, r, r);
     // The lit part: a half disc, less or more the terminator's half ellipse.
@@ -117,14 +126,25 @@ QPixmap drawMoon(double lit, bool litRight) {
 
 } // namespace
 
-void frmTallix::createCalendarControls() {
+void frmTallix::drawMoonPictures() {
     // Lit fractions of the twelve pictures, from new to full.
     constexpr std::array<double, 12> kLit = {0.0,   0.05,  0.105, 0.175, 0.245, 0.315,
                                              0.435, 0.575, 0.685, 0.795, 0.905, 1.0};
+    // Drawn again only when the title's colour or the palette's darkness has changed.
+    const QColor title = TranslateColor(gColorFaceHighlight);
+    const bool dark = IsDarkPalette(QGuiApplication::palette());
+    if (!imgIconMoonPhaseA[0].isNull() && title == moonGround_ && dark == moonDark_)
+        return;
+    moonGround_ = title;
+    moonDark_ = dark;
     for (std::size_t k = 0; k < kLit.size(); ++k) {
-        imgIconMoonPhaseA[k] = StdPicture(drawMoon(kLit[k], true));
-        imgIconMoonPhaseB[k] = StdPicture(drawMoon(kLit[k], false));
+        imgIconMoonPhaseA[k] = StdPicture(drawMoon(kLit[k], true, title));
+        imgIconMoonPhaseB[k] = StdPicture(drawMoon(kLit[k], false, title));
     }
+}
+
+void frmTallix::createCalendarControls() {
+    drawMoonPictures();
 
     QFont font(QStringLiteral("Times New Roman"));
     font.setBold(true);
@@ -270,6 +290,7 @@ void frmTallix::RefreshMoonPhase(const Date& dt) {
     const bool north = gLatitude >= 0;
     const auto k = static_cast<std::size_t>(MoonPictureIndex(RoundHalfEven(lit * 100)));
     const QString name = ok ? MoonPhaseName(age, lit) : QString();
+    drawMoonPictures();
     for (Image* moon : imgMoonPhase) {
         if (!moon)
             continue;

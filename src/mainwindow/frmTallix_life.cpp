@@ -2,6 +2,7 @@
 // tray, the exit question, the end of the session, and what the system broadcasts redo.
 #include "frmTallix.h"
 
+#include "calendar/mCalendar.h"
 #include "core/cNonClientMetrics.h"
 #include "core/kaaba.h"
 #include "core/mAPI.h"
@@ -270,6 +271,8 @@ void frmTallix::ColorsChanged() {
             p->update();
         }
     drawSpeakers();
+    if (const auto day = CalendarRecordDate(vbCalGreg))
+        RefreshMoonPhase(*day);
     for (QWidget* w : {picNextPrayerIn[0], picNextPrayerIn[1], static_cast<QWidget*>(tabMain)})
         if (w)
             w->update();

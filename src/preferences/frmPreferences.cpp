@@ -77,7 +77,7 @@ frmPreferences::frmPreferences(QWidget* parent) : Form(QStringLiteral("frmPrefer
     createAudioPage();
     createOtherPage();
     createReminderPage();
-    tabMain->setTabIcon(0, StandardIcon(QStyle::SP_MediaVolume));
+    tabMain->setTabIcon(0, StandardGlyph(QStyle::SP_MediaVolume));
     tabMain->setTabIcon(1, StandardIcon(QStyle::SP_FileDialogDetailedView));
     tabMain->setTabIcon(2, StandardIcon(QStyle::SP_MessageBoxInformation));
 
@@ -150,7 +150,7 @@ QCheckBox* frmPreferences::newCheckBox(QWidget* parent, const char* name) {
 QPushButton* frmPreferences::newPictureButton(QWidget* parent, const char* name, int icon) {
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(StandardIcon(static_cast<QStyle::StandardPixmap>(icon)));
+    button->setIcon(StandardGlyph(static_cast<QStyle::StandardPixmap>(icon)));
     button->setFixedSize(26, 24);
     button->setAutoDefault(false);
     return button;

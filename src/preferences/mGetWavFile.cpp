@@ -42,12 +42,12 @@ void addPreviewStrip(QFileDialog& dialog) {
     label->setObjectName(QStringLiteral("hPreviewLabel"));
     auto* play = new QPushButton(strip);
     play->setObjectName(QStringLiteral("hPlayButton"));
-    play->setIcon(StandardIcon(QStyle::SP_MediaPlay));
+    play->setIcon(StandardGlyph(QStyle::SP_MediaPlay));
     play->setToolTip(QStringLiteral("Play"));
     play->setAccessibleName(QStringLiteral("Play"));
     auto* stop = new QPushButton(strip);
     stop->setObjectName(QStringLiteral("hStopButton"));
-    stop->setIcon(StandardIcon(QStyle::SP_MediaStop));
+    stop->setIcon(StandardGlyph(QStyle::SP_MediaStop));
     stop->setToolTip(QStringLiteral("Stop"));
     stop->setAccessibleName(QStringLiteral("Stop"));
     // Both are in the dialog's Tab ring, after its own controls; a click leaves the focus in

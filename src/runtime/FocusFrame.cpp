@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
+#include <QPalette>
 
 void DrawItemFocusFrame(QPainter* painter, const QStyleOptionViewItem& option) {
     if (!(option.state & QStyle::State_HasFocus))
@@ -36,8 +37,18 @@ void DrawControlFocusFrame(QPainter* painter, const QWidget* control) {
 
 void FocusFrameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
-    QStyledItemDelegate::paint(painter, option, index);
-    DrawItemFocusFrame(painter, option);
+    // Some palettes (the GNOME look's) draw the text of a window that is not the active one in
+    // their greyed text colour: an enabled list would look disabled. Its rows keep the text
+    // colour of the active window then.
+    QStyleOptionViewItem shown(option);
+    QPalette& p = shown.palette;
+    if (option.state & QStyle::State_Enabled) {
+        for (const auto role : {QPalette::Text, QPalette::WindowText})
+            if (p.color(QPalette::Inactive, role) == p.color(QPalette::Disabled, role))
+                p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
+    }
+    QStyledItemDelegate::paint(painter, shown, index);
+    DrawItemFocusFrame(painter, shown);
 }
 
 void ShowListFocus(QAbstractItemView* view) {

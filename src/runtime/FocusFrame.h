@@ -17,7 +17,9 @@ void DrawItemFocusFrame(QPainter* painter, const QStyleOptionViewItem& option);
 // that the style draws no clear frame on (pictures, toolbar buttons).
 void DrawControlFocusFrame(QPainter* painter, const QWidget* control);
 
-// A list's items as the style draws them, with the focus frame over the current one.
+// A list's items as the style draws them, with the focus frame over the current one; an enabled
+// list's rows never in the palette's greyed text colour (the colour some palettes give the
+// text of a window that is not the active one).
 class FocusFrameDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

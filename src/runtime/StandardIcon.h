@@ -9,3 +9,10 @@
 
 // The application style's icon; made anew only when the style has changed.
 QIcon StandardIcon(QStyle::StandardPixmap which);
+
+// The same icon as a glyph on a button: while the application's palette is dark, its figure
+// is drawn with its lightness turned over, its dark parts in the palette's button text colour
+// (at least the contrast ratio asked of graphics from the button colour, runtime/Contrast.h)
+// and its light parts in the button colour; in a light palette, and greyed, as the style draws
+// it. For the dark figures of the styles' media and arrow icons, dark whatever the palette.
+QIcon StandardGlyph(QStyle::StandardPixmap which);

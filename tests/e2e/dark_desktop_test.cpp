@@ -1,7 +1,8 @@
 // The real program on a dark desktop: Debian's adwaita-qt6 chosen with QT_STYLE_OVERRIDE, which
 // Qt on X11 takes whole, style and palette. On the screen's own pixels, every box the month
 // calendars fill to mark a day (the Islamic dates, the selected day) stands out from the
-// ordinary days, and each month scroll bar shows an arrow at both ends.
+// ordinary days by the contrast ratio asked of graphics, and each month scroll bar shows an
+// arrow at both ends.
 #include "desktop_session.h"
 #include "runtime/Contrast.h"
 
@@ -135,9 +136,10 @@ TEST_F(Desktop, TheCalendarsMarksAndMonthArrowsShowUnderAdwaitaDark) {
             if (colour == cell)
                 continue;
             ++marks;
-            const double apart = std::abs(Lightness(QColor(colour)) - Lightness(QColor(cell)));
-            EXPECT_GE(apart, MarkStep()) << QColor(colour).name().toStdString() << " on "
-                                         << QColor(cell).name().toStdString();
+            // By the contrast ratio asked of graphics (three to one).
+            EXPECT_GE(ContrastRatio(QColor(colour), QColor(cell)), kGraphicRatio)
+                << QColor(colour).name().toStdString() << " on "
+                << QColor(cell).name().toStdString();
         }
         // An arrow in each end third of the scroll bar.
         const QRect bar = bars[k];
@@ -150,6 +152,64 @@ TEST_F(Desktop, TheCalendarsMarksAndMonthArrowsShowUnderAdwaitaDark) {
     }
     // The Islamic dates and the selected day at least.
     EXPECT_GE(marks, 2);
+}
+
+// Preferences' sound page under Adwaita-Dark: the glyphs of its small picture buttons (play,
+// stop, the arrow that copies the athans) stand out from the buttons' face by the contrast
+// ratio asked of graphics, on the screen's own pixels.
+TEST_F(Desktop, ThePreferencesButtonGlyphsShowUnderAdwaitaDark) {
+    ASSERT_TRUE(QStyleFactory::keys().contains(QStringLiteral("Adwaita-Dark"), Qt::CaseInsensitive))
+        << "install the Debian package adwaita-qt6";
+    auto tree = startAccessibility();
+    ASSERT_NE(tree, nullptr);
+    env.insert(QStringLiteral("QT_STYLE_OVERRIDE"), QStringLiteral("Adwaita-Dark"));
+    const Wid main = startProgram();
+    ASSERT_NE(main, 0u);
+    activate(main);
+    key(QStringLiteral("ctrl+p"));
+    const Wid preferences = waitForWindow(QStringLiteral("Preferences$"));
+    ASSERT_NE(preferences, 0u) << "no Preferences";
+    // The push buttons no bigger than a glyph's button, showing on the first page.
+    QList<QRect> buttons;
+    WaitFor(
+        [&] {
+            buttons.clear();
+            for (const auto& c :
+                 tree->controls(program->processId(), QStringLiteral("Preferences$")))
+                if (c.showing && c.role == QStringLiteral("push button") &&
+                    c.onScreen.width() <= 32 && c.onScreen.height() <= 32 && !c.onScreen.isEmpty())
+                    buttons << c.onScreen;
+            return buttons.size() >= 3;
+        },
+        kStep);
+    ASSERT_GE(buttons.size(), 3);
+    screenshot(QStringLiteral("adwaita_dark_preferences"));
+    QImage shot(QStringLiteral(TALLIX_BUILD_DIR "/screenshots/adwaita_dark_preferences.png"));
+    ASSERT_FALSE(shot.isNull());
+    shot = shot.convertToFormat(QImage::Format_RGB32);
+    for (const QRect& b : buttons) {
+        SCOPED_TRACE(GeometryText(b));
+        QRect figure(0, 0, 16, 16);
+        figure.moveCenter(b.center());
+        double most = 1.0;
+        // The face: the rows just above and below the icon's square.
+        const QRgb face = [&] {
+            std::map<QRgb, int> count;
+            for (int x = figure.left(); x <= figure.right(); ++x)
+                for (const int y : {figure.top() - 1, figure.bottom() + 1})
+                    ++count[shot.pixel(x, y)];
+            return std::max_element(
+                       count.begin(), count.end(),
+                       [](const auto& l, const auto& r) { return l.second < r.second; })
+                ->first;
+        }();
+        for (int y = figure.top(); y <= figure.bottom(); ++y)
+            for (int x = figure.left(); x <= figure.right(); ++x)
+                most = std::max(most, ContrastRatio(shot.pixelColor(x, y), QColor(face)));
+        EXPECT_GE(most, kGraphicRatio) << "on " << QColor(face).name().toStdString();
+    }
+    activate(preferences);
+    key(QStringLiteral("Escape"));
 }
 
 } // namespace

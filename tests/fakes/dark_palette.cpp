@@ -14,7 +14,9 @@
 #include <QTabBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 QPalette DarkPalette(QColor base, QColor mid, QColor window, QColor text, QColor highlight) {
     QPalette p(window);
@@ -105,4 +107,38 @@ std::string UnreadableTexts(QWidget* top, double step) {
                               nameOf(text), nameOf(ground));
     }
     return found.join(u'\n').toStdString();
+}
+
+QRgb CommonestColour(const QImage& picture, const QRect& r) {
+    std::map<QRgb, int> count;
+    const QRect part = r & picture.rect();
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
+            ++count[picture.pixel(x, y) | 0xff000000u];
+    QRgb most = 0;
+    int times = 0;
+    for (const auto& [colour, n] : count)
+        if (n > times) {
+            most = colour;
+            times = n;
+        }
+    return most;
+}
+
+double StrongestContrast(const QImage& picture, const QRect& r, QRgb ground) {
+    double most = 1.0;
+    const QRect part = r & picture.rect();
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
+            most = std::max(most, ContrastRatio(picture.pixelColor(x, y), QColor(ground)));
+    return most;
+}
+
+int PixelsStandingOut(const QImage& picture, const QRect& r, QRgb ground, double ratio) {
+    int n = 0;
+    const QRect part = r & picture.rect();
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
+            n += ContrastRatio(picture.pixelColor(x, y), QColor(ground)) >= ratio;
+    return n;
 }

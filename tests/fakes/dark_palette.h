@@ -4,7 +4,9 @@
 // lives; and what a window must keep under it: every text drawn in a colour that stands out
 // from the colour behind it.
 #include <QColor>
+#include <QImage>
 #include <QPalette>
+#include <QRect>
 #include <string>
 
 class QWidget;
@@ -30,3 +32,13 @@ private:
 // empty when there is none. Labels, buttons, group boxes, text fields, lists, and pictures with
 // their fore and back colours; greyed controls left out.
 std::string UnreadableTexts(QWidget* top, double step);
+
+// What a graphic is drawn on, read from a picture: the colour most pixels of r have.
+QRgb CommonestColour(const QImage& picture, const QRect& r);
+
+// How plainly a graphic shows in part r of a picture: the highest contrast ratio
+// (runtime/Contrast.h) any pixel of r has against ground; 1 when r holds only ground.
+double StrongestContrast(const QImage& picture, const QRect& r, QRgb ground);
+
+// How many pixels of r stand at least ratio from ground.
+int PixelsStandingOut(const QImage& picture, const QRect& r, QRgb ground, double ratio);

@@ -311,6 +311,72 @@ TEST_F(CalendarWindow, EveryMarkStandsOutOfItsDayInALightAndADarkPalette) {
     }
 }
 
+// In a dark palette what the calendars draw stands out from what it is drawn on by the contrast
+// ratio asked of graphics, measured on the drawn pictures: the boxes of an Islamic date and of
+// the selected day and the grid's lines from an ordinary day, the new moon from the title. The
+// light palette draws them as it always did.
+TEST_F(CalendarWindow, InADarkPaletteMarksLinesAndTheMoonStandOutThreeToOne) {
+    const QDateTime now(QDate(2024, 3, 6), QTime(15, 0));
+    runtime::SetClock(now);
+    const QString dir = showMonthly();
+    const DesktopPalette kept(QApplication::palette()); // given back at the end
+    Image* moon = window->imgMoonPhase[0];
+    // The moon as the window shows it, over the title.
+    const auto moonShot = [&] {
+        QApplication::processEvents();
+        return window->grab(QRect(moon->mapTo(window.get(), QPoint(0, 0)), moon->size()))
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    QImage lightMoon;
+    const std::vector<Look> all = looks();
+    for (const Look& look : all) {
+        SCOPED_TRACE(look.name);
+        QApplication::setPalette(look.palette);
+        const bool dark = IsDarkPalette(look.palette);
+        QApplication::processEvents();
+        // The 10th selected, the 30th (20 Ramadan) an Islamic date, the 4th and 5th ordinary.
+        show(QDate(2024, 3, 10));
+        QApplication::processEvents();
+        const QImage shot = pic(0).grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb ordinary = shot.pixel(cellCorner(0, 4)) & 0xFFFFFF;
+        const QRgb event = shot.pixel(cellCorner(0, 30)) & 0xFFFFFF;
+        const QRgb selected = shot.pixel(cellCorner(0, 10)) & 0xFFFFFF;
+        // Across the line between the 4th and the 5th, clear of their numbers.
+        const QPoint from = cellCorner(0, 4);
+        const QRect across(from.x(), from.y(), cellCorner(0, 5).x() - from.x(), 1);
+        const double line = StrongestContrast(shot, across, ordinary);
+        // The day before a new moon: the dark disc alone.
+        show(QDate(2024, 1, 11));
+        ASSERT_TRUE(moon->isVisible());
+        const QImage moonNow = moonShot();
+        const QRgb title = TranslateColor(gColorFaceHighlight).rgb();
+        ASSERT_EQ(moonNow.pixel(0, 0), title);
+        if (std::string(look.name) == "light") {
+            EXPECT_EQ(event, rgb(gColorSecondsHighlight));
+            EXPECT_EQ(selected, rgb(gColorFaceHighlight));
+            lightMoon = moonNow;
+        }
+        if (!dark)
+            continue;
+        EXPECT_TRUE(window->grab().save(
+            dir +
+            QStringLiteral("/calendars-dark-moon-%1.png").arg(QString::fromLatin1(look.name))));
+        const auto ratio = [](QRgb a, QRgb b) { return ContrastRatio(QColor(a), QColor(b)); };
+        EXPECT_GE(ratio(event, ordinary), kGraphicRatio);
+        EXPECT_GE(ratio(selected, ordinary), kGraphicRatio);
+        EXPECT_GE(line, kGraphicRatio);
+        // A rim round the disc: more pixels than a quarter of its circumference.
+        EXPECT_GE(PixelsStandingOut(moonNow, moonNow.rect(), title, kGraphicRatio), 12);
+    }
+    // Back in the light palette the moon is drawn as before the dark ones.
+    ASSERT_FALSE(lightMoon.isNull());
+    QApplication::setPalette(all.front().palette);
+    show(QDate(2024, 3, 10));
+    show(QDate(2024, 1, 11));
+    EXPECT_EQ(moonShot(), lightMoon);
+}
+
 // The month scroll bars show both their arrows under the desktop's style, also under one that
 // draws scroll bars bare (Debian's adwaita-qt6, the GNOME look, light and dark): an arrow that
 // stands out from its button at each end.

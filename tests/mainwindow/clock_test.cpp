@@ -190,6 +190,52 @@ TEST_F(ClockFixture, EveryHandStandsOutOfItsFaceInALightAndADarkPalette) {
     }
 }
 
+// In a dark palette every hand, the one-pixel second hands too, stands out from its face by
+// the contrast ratio asked of graphics, measured on the drawn dials: the pixel that stands out
+// most along the outer half of each hand (clear of the hub and of the other hands' roots).
+TEST_F(ClockFixture, InADarkPaletteEveryDrawnHandStandsOutThreeToOne) {
+    runtime::SetClock(QDateTime(QDate(2024, 3, 10), QTime(13, 5, 20))); // Dhuhr under way
+    window->Load();
+    window->show();
+    const DesktopPalette dark;
+    window->RefreshPrayers();
+    QApplication::processEvents();
+    struct Dial {
+        std::string name;
+        PictureBox* picture;
+        std::vector<const LineShape*> hands;
+        std::int32_t face;
+    };
+    std::vector<Dial> dials{
+        {"clock", window->picClock, {window->LH, window->LM, window->LS}, gColorFace}};
+    for (int i = 1; i <= 6; ++i)
+        dials.push_back({"prayer " + std::to_string(i),
+                         window->picPrayer[i],
+                         {window->LHP[i], window->LMP[i], window->LSP[i]},
+                         i == 3 ? gColorFaceHighlight : gColorFace});
+    int measured = 0;
+    for (const Dial& d : dials) {
+        if (!d.picture->isVisible())
+            continue;
+        const QImage shot = d.picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb face = TranslateColor(d.face).rgb();
+        const double scale = shot.devicePixelRatio();
+        for (std::size_t k = 0; k < d.hands.size(); ++k) {
+            const QLineF line = d.hands[k]->pixelLine();
+            double best = 1.0;
+            for (double t = 0.5; t <= 0.9; t += 0.02) {
+                const QPoint at = (line.pointAt(t) * scale).toPoint();
+                best = std::max(
+                    best, StrongestContrast(shot, QRect(at - QPoint(1, 1), QSize(3, 3)), face));
+            }
+            EXPECT_GE(best, kGraphicRatio)
+                << d.name << " hand " << k << " on " << QColor(face).name().toStdString();
+            ++measured;
+        }
+    }
+    EXPECT_GE(measured, 3);
+}
+
 TEST_F(ClockFixture, LeftClickOpensTheDateAndTimeSettings) {
     FakeShell shell;
     shell.programs[QStringLiteral("gnome-control-center")] =

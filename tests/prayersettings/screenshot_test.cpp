@@ -3,9 +3,9 @@
 
 #include "fakes/child_process.h"
 #include "fakes/dark_palette.h"
-#include "runtime/Contrast.h"
 #include "fakes/row_contrast.h"
 #include "runtime/Clock.h"
+#include "runtime/Contrast.h"
 #include "runtime/Form.h"
 
 #include <QApplication>
@@ -84,6 +84,68 @@ TEST_F(DialogTest, TheFocusedListShowsItsFocus) {
     const QString dirPath = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
     QDir().mkpath(dirPath);
     EXPECT_TRUE(dialog->grab().save(dirPath + QStringLiteral("/prayer-settings-list-focus.png")));
+    runtime::SetClock(nullptr);
+}
+
+// The country and city lists look enabled whether the dialog is the active window or not,
+// also under a palette that greys the text of a window that is not the active one exactly as
+// it greys disabled text (the GNOME look's, dark or light): their unselected rows are drawn in
+// the text colour of the active window then. In a palette that keeps the two apart (Qt's own
+// light one), the rows are drawn as the style draws them.
+TEST_F(DialogTest, TheListsLookEnabledWhenTheDialogIsNotTheActiveWindow) {
+    runtime::SetClock(QDateTime(QDate(2026, 3, 14), QTime(12, 0)));
+    open();
+    dialog->show();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(dialog->isActiveWindow());
+    QPalette greying = DarkPalette();
+    const QColor greyed(145, 145, 144);
+    for (const auto role : {QPalette::Text, QPalette::WindowText}) {
+        greying.setColor(QPalette::Inactive, role, greyed);
+        greying.setColor(QPalette::Disabled, role, greyed);
+    }
+    const struct {
+        const char* name;
+        QPalette palette;
+        QPalette::ColorGroup rows; // the group whose text colour the rows are drawn in
+    } looks[] = {{"light", QApplication::palette(), QPalette::Inactive},
+                 {"greying", greying, QPalette::Active}};
+    for (const auto& look : looks) {
+        const DesktopPalette palette(look.palette);
+        QCoreApplication::processEvents();
+        for (QListWidget* lst : {dialog->lstCountry, dialog->lstCity}) {
+            SCOPED_TRACE(lst->objectName().toStdString() + ' ' + look.name);
+            ASSERT_TRUE(lst->isEnabled());
+            ASSERT_GE(lst->count(), 3);
+            const int row = lst->currentRow() == 1 ? 2 : 1;
+            ASSERT_FALSE(lst->item(row)->isSelected());
+            lst->scrollToItem(lst->item(row));
+            QCoreApplication::processEvents();
+            const QRect r = lst->visualItemRect(lst->item(row));
+            const QImage shot =
+                lst->viewport()->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+            const QColor base = look.palette.color(QPalette::Inactive, QPalette::Base);
+            const QColor text = look.palette.color(look.rows, QPalette::Text);
+            // The text's own colour, where a glyph covers whole pixels: the pixel farthest
+            // from the row's ground.
+            QColor ink = base;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (ContrastRatio(shot.pixelColor(x, y), base) > ContrastRatio(ink, base))
+                        ink = shot.pixelColor(x, y);
+            EXPECT_EQ(ink.name().toStdString(), text.name().toStdString());
+        }
+    }
+    const QString dirPath = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
+    {
+        const DesktopPalette palette(greying);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(
+            dialog->grab().save(dirPath + QStringLiteral("/prayer-settings-dark-inactive.png")));
+    }
     runtime::SetClock(nullptr);
 }
 

@@ -1,11 +1,12 @@
 // Pictures of the three pages and of the sound-file dialog, for a person to look at.
 #include "fakes/dark_palette.h"
-#include "runtime/Contrast.h"
 #include "fakes/row_contrast.h"
 #include "platform/shell.h"
 #include "preferences/mGetWavFile.h"
 #include "prefs_fixture.h"
+#include "runtime/Contrast.h"
 #include "runtime/ResStrings.h"
+#include "runtime/StandardIcon.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -79,6 +80,62 @@ TEST_F(PreferencesScreenshots, ThreePages) {
                 std::string("preferences-") + (dark ? "dark-" : "") + names[tab] + ".png";
             EXPECT_TRUE(dlg.grab().toImage().save(shotPath(file.c_str())));
             EXPECT_EQ(UnreadableTexts(&dlg, kGlyphStep), "");
+        }
+    }
+}
+
+// The glyphs of the picture buttons (play and stop on the sound page, the arrows) stand out
+// from their buttons in a dark palette by the contrast ratio asked of graphics, measured on the
+// drawn buttons; in the light palette the buttons are drawn as with the style's own icons.
+TEST_F(PreferencesScreenshots, ButtonGlyphsStandOutInADarkPaletteAndStayInTheLight) {
+    frmPreferences& dlg = open();
+    dlg.resize(dlg.sizeHint());
+    dlg.show();
+    const struct {
+        int tab;
+        QPushButton* button;
+        QStyle::StandardPixmap figure;
+    } buttons[] = {
+        {0, dlg.cmdSoundPreview[1], QStyle::SP_MediaPlay},
+        {0, dlg.cmdSoundStop[1], QStyle::SP_MediaStop},
+        {0, dlg.cmdIdenticalAthans, QStyle::SP_ArrowDown},
+        {1, dlg.cmdPrevious, QStyle::SP_ArrowBack},
+        {1, dlg.cmdNext, QStyle::SP_ArrowForward},
+    };
+    for (const bool dark : {false, true}) {
+        std::optional<DesktopPalette> palette;
+        if (dark)
+            palette.emplace();
+        for (const auto& b : buttons) {
+            SCOPED_TRACE(b.button->objectName().toStdString() + (dark ? " dark" : " light"));
+            dlg.tabMain->setCurrentIndex(b.tab);
+            settle();
+            ASSERT_TRUE(b.button->isVisible());
+            ASSERT_TRUE(b.button->isEnabled());
+            const QImage shot = b.button->grab().toImage();
+            if (dark) {
+                // The icon's square in the middle of the button, on the button's face (the
+                // rows just above and below the square).
+                QRect figure(0, 0, b.button->iconSize().width(), b.button->iconSize().height());
+                figure.moveCenter(b.button->rect().center());
+                QImage edges(figure.width(), 2, QImage::Format_RGB32);
+                for (int x = 0; x < figure.width(); ++x) {
+                    edges.setPixel(x, 0, shot.pixel(figure.left() + x, figure.top() - 1));
+                    edges.setPixel(x, 1, shot.pixel(figure.left() + x, figure.bottom() + 1));
+                }
+                const QRgb face = CommonestColour(edges, edges.rect());
+                EXPECT_GE(StrongestContrast(shot, figure, face), kGraphicRatio)
+                    << "on " << QColor(face).name().toStdString();
+            } else {
+                const QIcon own = b.button->icon();
+                b.button->setIcon(StandardIcon(b.figure));
+                settle();
+                EXPECT_EQ(b.button->grab().toImage(), shot);
+                b.button->setIcon(own);
+            }
+        }
+        if (dark) {
+            EXPECT_TRUE(dlg.grab().toImage().save(shotPath("preferences-dark-glyphs.png")));
         }
     }
 }

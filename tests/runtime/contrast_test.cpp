@@ -63,6 +63,50 @@ TEST(Contrast, AMarkTooCloseToItsGroundMovesAStepAwayOnTheSideWithRoom) {
     }
 }
 
+// The contrast ratio of the web's accessibility guidelines, and marks moved to reach a ratio:
+// the glyphs and marks a dark desktop showed too faintly come out at three to one or more, no
+// farther than needed, with their hue; those far enough stay.
+TEST(Contrast, AMarkTooFaintByRatioMovesJustFarEnough) {
+    EXPECT_NEAR(ContrastRatio(QColor(255, 255, 255), QColor(0, 0, 0)), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(QColor(21, 83, 158), QColor(21, 83, 158)), 1.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(QColor(104, 104, 104), QColor(45, 45, 45)),
+                ContrastRatio(QColor(45, 45, 45), QColor(104, 104, 104)), 1e-12);
+    // The guidelines' own threshold example: #767676 on white is 4.54:1.
+    EXPECT_NEAR(ContrastRatio(QColor(0x76, 0x76, 0x76), QColor(255, 255, 255)), 4.54, 0.01);
+    const struct {
+        QColor mark, ground;
+        bool kept;
+        int lighter; // 1 the result is lighter than the ground, -1 darker
+    } cases[] = {
+        {QColor(0x1f, 0x1f, 0x1f), QColor(0x39, 0x39, 0x39), false, 1}, // no room below
+        {QColor(0x2d, 0x2d, 0x3c), QColor(0x15, 0x53, 0x9e), false, 1},
+        {QColor(0x68, 0x68, 0x68), QColor(0x2d, 0x2d, 0x2d), false, 1},
+        {QColor(0x1a, 0x67, 0xc0), QColor(0x2d, 0x2d, 0x2d), false, 1},
+        {QColor(0x67, 0x67, 0x67), QColor(0x2d, 0x2d, 0x2d), false, 1},
+        {QColor(238, 238, 236), QColor(45, 45, 45), true, 1},
+        {QColor(0, 0, 0), QColor(255, 255, 255), true, -1},
+        {QColor(184, 184, 184), QColor(255, 255, 255), false, -1},
+    };
+    for (const auto& c : cases) {
+        const QColor out = StandOutByRatio(c.mark, c.ground, kGraphicRatio);
+        const std::string what = name(c.mark) + " on " + name(c.ground) + " -> " + name(out);
+        EXPECT_GE(ContrastRatio(out, c.ground), kGraphicRatio) << what;
+        EXPECT_EQ(Lightness(out) > Lightness(c.ground) ? 1 : -1, c.lighter) << what;
+        if (c.kept) {
+            EXPECT_EQ(out, c.mark) << what;
+            continue;
+        }
+        const QColor hsl = out.toHsl();
+        const QColor nearer = QColor::fromHsl(std::max(0, hsl.hslHue()), hsl.hslSaturation(),
+                                              hsl.lightness() - c.lighter)
+                                  .toRgb();
+        EXPECT_LT(ContrastRatio(nearer, c.ground), kGraphicRatio) << what;
+        if (c.mark.hslSaturation() > 0) {
+            EXPECT_NEAR(out.hslHue(), c.mark.hslHue(), 3) << what;
+        }
+    }
+}
+
 TEST(Contrast, FarInkIsTheEndOfTheGreyScaleFartherAway) {
     for (const QColor& ground : {QColor(255, 255, 255), QColor(45, 45, 45), QColor(0, 0, 0),
                                  QColor(21, 83, 158), QColor(200, 220, 240)}) {
