@@ -6,6 +6,7 @@
 #include "fakes/child_process.h"
 #include "fakes/wait_for.h"
 #include "platform/wayland_windows.h"
+#include "runtime/Form.h"
 #include "runtime/Interaction.h"
 #include "signal_process.h"
 
@@ -177,11 +178,23 @@ protected:
     QProcess compositor;
 };
 
-// A message box of the program's, shown natively on Wayland, minimised as Qt's minimise button
-// does it (the window asked for the minimised state). Says "shown", "minimised", "answered"
-// as it goes; a line "minimise" or "answer" on its input does that.
+// A dialog of the program's with a title bar and close box only, as Prayer Settings and
+// Preferences have, shown modally.
+class FixedDialog final : public Form {
+public:
+    FixedDialog() : Form(QStringLiteral("frmFixed")) {
+        MakeFixedDialog();
+        setWindowTitle(QStringLiteral("Fixed"));
+        resize(320, 200);
+    }
+};
+
+// A dialog of the program's ("box": a message box; "form": a fixed dialog) shown modally,
+// natively on Wayland, and minimised as Qt's minimise button does it (the window asks for the
+// minimised state). Says "shown", "minimised", "answered" as it goes; a line "minimise" or
+// "answer" on its input does that.
 const TestHelperRegistration
-    minimisedBox(QStringLiteral("wayland-minimised-box"), [](const QStringList&) {
+    minimisedDialog(QStringLiteral("wayland-minimised-dialog"), [](const QStringList& args) {
         platform::KeepDialogsOnScreen();
         QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
         QObject::connect(&input, &QSocketNotifier::activated, [&input] {
@@ -190,74 +203,80 @@ const TestHelperRegistration
                 input.setEnabled(false);
                 return;
             }
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog)
                 return;
             if (QByteArray(line).startsWith("minimise")) {
-                box->windowHandle()->setWindowState(Qt::WindowMinimized);
+                dialog->windowHandle()->setWindowState(Qt::WindowMinimized);
                 QTimer::singleShot(0, [] {
                     std::puts("minimised");
                     std::fflush(stdout);
                 });
             } else if (QByteArray(line).startsWith("answer")) {
-                box->button(QMessageBox::Ok)->click();
+                if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                    box->button(QMessageBox::Ok)->click();
+                else
+                    dialog->hide();
             }
         });
-        QTimer::singleShot(0, [] {
-            const auto said = [] {
-                if (QApplication::activeModalWidget() &&
-                    QApplication::activeModalWidget()->windowHandle()->isExposed()) {
-                    std::puts("shown");
-                    std::fflush(stdout);
-                    return true;
-                }
-                return false;
-            };
-            auto* poll = new QTimer;
-            QObject::connect(poll, &QTimer::timeout, [poll, said] {
-                if (said())
-                    poll->deleteLater();
-            });
-            poll->start(50);
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll] {
+            const QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog && dialog->windowHandle() && dialog->windowHandle()->isExposed()) {
+                std::puts("shown");
+                std::fflush(stdout);
+                poll->deleteLater();
+            }
         });
-        MsgBox(QStringLiteral("A question that waits for its answer."), vbOKOnly,
-               QStringLiteral("Box"));
+        poll->start(50);
+        if (args.value(0) == QLatin1String("form"))
+            (new FixedDialog)->Show(vbModal);
+        else
+            MsgBox(QStringLiteral("A question that waits for its answer."), vbOKOnly,
+                   QStringLiteral("Box"));
         std::puts("answered");
         std::fflush(stdout);
         return 0;
     });
 
 TEST_F(WaylandDesktop, ADialogMinimisedComesBackAndStillWaits) {
-    QProcess box;
-    box.setProcessEnvironment(env);
-    StartInOwnSession(box);
-    box.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--helper"), QStringLiteral("wayland-minimised-box")});
-    ASSERT_TRUE(box.waitForStarted(kStep));
-    QByteArray said;
-    const auto saw = [&](const char* what) {
-        return WaitFor(
-                   [&] {
-                       said += box.readAllStandardOutput();
-                       return said.contains(what) || box.state() != QProcess::Running;
-                   },
-                   kStep) &&
-               said.contains(what);
-    };
-    ASSERT_TRUE(saw("shown")) << box.readAllStandardError().constData();
-    ASSERT_TRUE(screenShowsWindow(true, QStringLiteral("wayland_box_shown.png")));
+    for (const char* kind : {"box", "form"}) {
+        SCOPED_TRACE(kind);
+        QProcess dialog;
+        dialog.setProcessEnvironment(env);
+        StartInOwnSession(dialog);
+        dialog.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--helper"), QStringLiteral("wayland-minimised-dialog"),
+                      QString::fromLatin1(kind)});
+        ASSERT_TRUE(dialog.waitForStarted(kStep));
+        QByteArray said;
+        const auto saw = [&](const char* what) {
+            return WaitFor(
+                       [&] {
+                           said += dialog.readAllStandardOutput();
+                           return said.contains(what) || dialog.state() != QProcess::Running;
+                       },
+                       kStep) &&
+                   said.contains(what);
+        };
+        const QString shots = QStringLiteral("wayland_%1_%2.png").arg(QString::fromLatin1(kind));
+        ASSERT_TRUE(saw("shown")) << dialog.readAllStandardError().constData();
+        ASSERT_TRUE(screenShowsWindow(true, shots.arg(QStringLiteral("shown"))));
 
-    box.write("minimise\n");
-    ASSERT_TRUE(saw("minimised")) << box.readAllStandardError().constData();
-    EXPECT_TRUE(screenShowsWindow(true, QStringLiteral("wayland_box_minimised.png")))
-        << "the box stays minimised, where nothing brings it back";
-    // It still waits for its answer, and takes it.
-    EXPECT_FALSE(said.contains("answered"));
-    box.write("answer\n");
-    EXPECT_TRUE(saw("answered")) << box.readAllStandardError().constData();
-    EXPECT_TRUE(box.waitForFinished(kStep));
-    EXPECT_EQ(box.exitCode(), 0);
-    EndSession(box);
+        dialog.write("minimise\n");
+        ASSERT_TRUE(saw("minimised")) << dialog.readAllStandardError().constData();
+        EXPECT_TRUE(screenShowsWindow(true, shots.arg(QStringLiteral("minimised"))))
+            << "the dialog stays minimised, where nothing brings it back";
+        // It still waits for its answer, and takes it.
+        EXPECT_FALSE(said.contains("answered"));
+        dialog.write("answer\n");
+        EXPECT_TRUE(saw("answered")) << dialog.readAllStandardError().constData();
+        EXPECT_TRUE(dialog.waitForFinished(kStep));
+        EXPECT_EQ(dialog.exitCode(), 0);
+        EndSession(dialog);
+        // The next dialog is alone on the screen.
+        ASSERT_TRUE(screenShowsWindow(false, shots.arg(QStringLiteral("gone"))));
+    }
 }
 
 TEST_F(WaylandDesktop, ASecondStartShowsTheMainWindowPutAway) {
