@@ -18,32 +18,35 @@ void mapAgain(QWidget* window) {
     window->activateWindow();
 }
 
-// Watches the state of each dialog's window as it is shown: Qt's decoration asks the window for
-// the new state itself (the widget hears nothing of a minimise: Qt reports the window normal
-// again straight after, since the compositor never tells).
-class DialogStates final : public QObject {
+// Watches the state of each window as it is shown: Qt's decoration asks the window for the new
+// state itself (the widget hears nothing of a minimise: Qt reports the window normal again
+// straight after, since the compositor never tells).
+class WindowStates final : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Show || !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
         QWindow* window = widget->windowHandle();
-        if (!widget->isWindow() || widget->windowType() != Qt::Dialog || !window ||
-            window->property(kWatched).toBool())
+        if (!widget->isWindow() || !window || window->property(kWatched).toBool())
             return false;
         window->setProperty(kWatched, true);
-        const QPointer<QWidget> dialog(widget);
+        const QPointer<QWidget> shown(widget);
         // Acted on once the decoration's click is through: mapping the window anew replaces
         // the decoration that is still handling it.
         connect(
             window, &QWindow::windowStateChanged, this,
-            [dialog](Qt::WindowState state) {
-                if (!dialog || !dialog->isVisible())
+            [shown](Qt::WindowState state) {
+                if (!shown || !shown->isVisible())
                     return;
-                if (state == Qt::WindowMinimized)
-                    mapAgain(dialog);
-                else if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen)
-                    dialog->windowHandle()->setWindowState(Qt::WindowNoState);
+                if (state == Qt::WindowMinimized && shown->windowType() == Qt::Dialog) {
+                    mapAgain(shown);
+                } else if ((state == Qt::WindowMaximized || state == Qt::WindowFullScreen) &&
+                           !shown->windowFlags().testFlag(Qt::WindowMaximizeButtonHint)) {
+                    // A window of fixed size (a dialog, the main window) that took the
+                    // compositor's maximised size would break the protocol and end the program.
+                    shown->windowHandle()->setWindowState(Qt::WindowNoState);
+                }
             },
             Qt::QueuedConnection);
         return false;
@@ -62,10 +65,10 @@ bool OnNativeWayland() {
 }
 
 void KeepDialogsOnScreen() {
-    static DialogStates* filter = nullptr;
+    static WindowStates* filter = nullptr;
     if (filter || !QCoreApplication::instance() || !OnNativeWayland())
         return;
-    filter = new DialogStates;
+    filter = new WindowStates;
     filter->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(filter);
 }

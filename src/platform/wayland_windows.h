@@ -13,9 +13,11 @@ namespace platform {
 // Whether the program's windows are native Wayland surfaces.
 bool OnNativeWayland();
 
-// On native Wayland, dialogs never stay minimised or maximised, as on X11 where they offer
-// neither: one minimised is mapped again at once, one maximised is made normal again. Installed
-// once the application object exists; nothing happens on other platforms.
+// On native Wayland, dialogs never stay minimised, nor any window without a maximise button
+// (dialogs, the main window) maximised, as on X11 where they offer neither: a dialog minimised
+// is mapped again at once, a window maximised is made normal again (asked to take the
+// compositor's size, one of fixed size would break the protocol, which ends the program).
+// Installed once the application object exists; nothing happens on other platforms.
 void KeepDialogsOnScreen();
 
 // Shows a window of ours normal again: one hidden or minimised is shown normal. On native

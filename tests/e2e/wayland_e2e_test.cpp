@@ -191,8 +191,9 @@ public:
 
 // A dialog of the program's ("box": a message box; "form": a fixed dialog) shown modally,
 // natively on Wayland, and minimised as Qt's minimise button does it (the window asks for the
-// minimised state). Says "shown", "minimised", "answered" as it goes; a line "minimise" or
-// "answer" on its input does that.
+// minimised state) or maximised. Says "shown", "minimised", "maximised", "answered" as it goes;
+// a line "minimise", "maximise" or "answer" on its input does that; "state" is answered with
+// "state maximised" or "state normal".
 const TestHelperRegistration
     minimisedDialog(QStringLiteral("wayland-minimised-dialog"), [](const QStringList& args) {
         platform::KeepDialogsOnScreen();
@@ -212,6 +213,17 @@ const TestHelperRegistration
                     std::puts("minimised");
                     std::fflush(stdout);
                 });
+            } else if (QByteArray(line).startsWith("maximise")) {
+                dialog->windowHandle()->setWindowState(Qt::WindowMaximized);
+                QTimer::singleShot(0, [] {
+                    std::puts("maximised");
+                    std::fflush(stdout);
+                });
+            } else if (QByteArray(line).startsWith("state")) {
+                std::puts(dialog->windowHandle()->windowStates() & Qt::WindowMaximized
+                              ? "state maximised"
+                              : "state normal");
+                std::fflush(stdout);
             } else if (QByteArray(line).startsWith("answer")) {
                 if (auto* box = qobject_cast<QMessageBox*>(dialog))
                     box->button(QMessageBox::Ok)->click();
@@ -267,8 +279,40 @@ TEST_F(WaylandDesktop, ADialogMinimisedComesBackAndStillWaits) {
         ASSERT_TRUE(saw("minimised")) << dialog.readAllStandardError().constData();
         EXPECT_TRUE(screenShowsWindow(true, shots.arg(QStringLiteral("minimised"))))
             << "the dialog stays minimised, where nothing brings it back";
+        // Maximised (the program would end on the protocol error of a window that keeps its
+        // fixed size), it keeps its size on the screen.
+        dialog.write("maximise\n");
+        ASSERT_TRUE(saw("maximised")) << dialog.readAllStandardError().constData();
+        // Its window ends normal, whatever the compositor answered meanwhile.
+        said.clear();
+        qsizetype asked = 0;
+        EXPECT_TRUE(WaitFor(
+                        [&] {
+                            said += dialog.readAllStandardOutput();
+                            if (said.count("state ") == asked && !said.contains("state normal")) {
+                                dialog.write("state\n");
+                                ++asked;
+                            }
+                            return said.contains("state normal") ||
+                                   dialog.state() != QProcess::Running;
+                        },
+                        kStep) &&
+                    said.contains("state normal"))
+            << "the dialog stays maximised";
+        QImage last;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                last = shot();
+                const int n = windowPixels(last);
+                return n > kWindowPixels && n < last.width() * last.height() / 4;
+            },
+            kStep))
+            << "the dialog took the whole screen";
+        last.save(QStringLiteral(TALLIX_BUILD_DIR "/screenshots/") +
+                  shots.arg(QStringLiteral("maximised")));
         // It still waits for its answer, and takes it.
         EXPECT_FALSE(said.contains("answered"));
+        EXPECT_EQ(dialog.state(), QProcess::Running) << dialog.readAllStandardError().constData();
         dialog.write("answer\n");
         EXPECT_TRUE(saw("answered")) << dialog.readAllStandardError().constData();
         EXPECT_TRUE(dialog.waitForFinished(kStep));
