@@ -3,6 +3,7 @@
 #include "platform/open_files.h"
 #include "platform/paths.h"
 #include "platform/signals.h"
+#include "platform/wayland_windows.h"
 #include "runtime/Clock.h"
 
 #include <QApplication>
@@ -31,6 +32,9 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tallix-time.png")));
     // The program lives on in the tray when its windows are closed or hidden.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Natively on Wayland, Qt's title bars offer minimise and maximise on dialogs too: a dialog
+    // minimised or maximised there is shown normal again at once.
+    platform::KeepDialogsOnScreen();
     // A clock that starts at the given instant and runs on at the real pace: lets the real
     // program be tried at a chosen time of day (TALLIX_CLOCK_START=2024-03-10T12:31:55).
     const QDateTime start =

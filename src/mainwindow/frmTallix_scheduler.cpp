@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "mTray.h"
 #include "platform/sound.h"
+#include "platform/wayland_windows.h"
 #include "runtime/Clock.h"
 #include "runtime/ScreenRescue.h"
 
@@ -172,6 +173,8 @@ void frmTallix::playReminderSound() {
 void frmTallix::showForAnnouncement() {
     UnloadDialogs();
     setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    // Natively on Wayland a window minimised there is shown again only by mapping it anew.
+    platform::ShowNormalAgain(this);
     Show();
     CenterOnWorkArea();
     ApplyAlwaysOnTop();

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "mTray.h"
 #include "platform/sysparams.h"
+#include "platform/wayland_windows.h"
 #include "platform/window.h"
 #include "runtime/Interaction.h"
 #include "runtime/ResStrings.h"
@@ -72,6 +73,8 @@ void frmTallix::createLifeControls() {
 void frmTallix::RestoreFromTray() {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     SetForegroundWindow(hWnd());
+    // Natively on Wayland a window minimised there is shown again only by mapping it anew.
+    platform::ShowNormalAgain(this);
     Show();
     raise();
     // A modal window of the program stays in front, with the focus. Either way a window left

@@ -4,6 +4,7 @@
 #include "mutex.h"
 #include "open_files.h"
 #include "paths.h"
+#include "wayland_windows.h"
 
 #include <QDir>
 #include <QFile>
@@ -378,8 +379,7 @@ bool actOnOwn(const QString& verb, HWND h) {
     if (!w)
         return false;
     if (verb == QLatin1String("RESTORE")) {
-        if (w->isMinimized() || !w->isVisible())
-            w->showNormal();
+        platform::ShowNormalAgain(w);
     } else if (verb == QLatin1String("ACTIVATE")) {
         w->raise();
         w->activateWindow();

@@ -10,6 +10,7 @@
 #include "WorkArea.h"
 #include "WorkerWait.h"
 #include "platform/blocked_windows.h"
+#include "platform/wayland_windows.h"
 #include "platform/window.h"
 
 #include <QApplication>
@@ -68,6 +69,8 @@ bool BringModalWindowForward() {
     // take input then.
     if (front->isMinimized())
         front->setWindowState(front->windowState() & ~Qt::WindowMinimized);
+    else // natively on Wayland a minimised window looks shown
+        platform::ShowNormalAgain(front);
     front->raise();
     front->activateWindow();
     // Left where no screen shows them (a monitor unplugged meanwhile), it and the windows
