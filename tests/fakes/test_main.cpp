@@ -33,6 +33,9 @@ class SessionsEndWithTheTest : public testing::EmptyTestEventListener {
 // run as root gives folders in it to an ordinary user) but neither list nor add to it. Where
 // that folder is not ours alone (someone else made it), the system's is kept.
 void UseTheTestsTemporaryFolder() {
+    // A helper whose test gave it a folder of its own keeps that one.
+    if (!qEnvironmentVariableIsEmpty("TALLIX_TESTS_KEEP_TMPDIR"))
+        return;
     const QByteArray folder = TALLIX_TEST_TMPDIR "-" + QByteArray::number(::getuid());
     ::mkdir(folder.constData(), 0711);
     struct stat st {};

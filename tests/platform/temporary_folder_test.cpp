@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -30,9 +31,16 @@ TEST(TemporaryFolder, IsTheBuildsOwnAndAHelperKilledLeavesNothingInIt) {
     const QString folder = QDir::tempPath();
     EXPECT_EQ(folder.toStdString(),
               QStringLiteral(TALLIX_TEST_TMPDIR "-%1").arg(::getuid()).toStdString());
-    const QSet<QString> before = entries(folder);
 
+    // The helper keeps its files in a folder of this test's own: the build's is shared with the
+    // test programs running beside this one.
+    QTemporaryDir own;
+    ASSERT_TRUE(own.isValid());
     QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), own.path());
+    env.insert(QStringLiteral("TALLIX_TESTS_KEEP_TMPDIR"), QStringLiteral("1"));
+    helper.setProcessEnvironment(env);
     StartInOwnSession(helper);
     helper.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--helper"), QStringLiteral("wait-for-end")});
@@ -42,7 +50,7 @@ TEST(TemporaryFolder, IsTheBuildsOwnAndAHelperKilledLeavesNothingInIt) {
     helper.waitForFinished(30000);
     EndSession(helper);
 
-    QStringList left = (entries(folder) - before).values();
+    QStringList left = entries(own.path()).values();
     left.sort();
     EXPECT_EQ(left.join(u' ').toStdString(), "");
 }
