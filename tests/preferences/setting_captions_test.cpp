@@ -1,5 +1,6 @@
 // A stored setting is named to the user as the Preferences show the control that sets it.
 #include "core/setting_captions.h"
+#include "fakes/shown_setting_name.h"
 #include "prefs_fixture.h"
 
 #include <QCheckBox>
@@ -8,13 +9,6 @@
 #include <QRadioButton>
 
 namespace {
-
-// A caption as a user reads it: no mnemonic marks, no padding, no trailing colon.
-QString readable(QString text) {
-    text.remove(u'&');
-    text = text.trimmed();
-    return text.endsWith(u':') ? text.chopped(1) : text;
-}
 
 using PreferencesCaptions = PrefsFixture;
 
@@ -38,15 +32,10 @@ TEST_F(PreferencesCaptions, EachSettingIsNamedByItsFrameAndControlAsTheDialogSho
         {"SelectedImage", d.fraImageSelection->title(), d.optImageType[1]->text()},
         {"DisplaySplashScreen", {}, d.chkDisplaySplashScreen->text()},
     };
-    for (const auto& c : cases) {
-        QStringList parts;
-        for (const QString& part : {c.frame, c.control})
-            if (!part.isEmpty())
-                parts << readable(part);
+    for (const auto& c : cases)
         EXPECT_EQ(SettingCaption(QString::fromLatin1(c.key)),
-                  parts.join(QStringLiteral(": ")) + QStringLiteral(" (") + dialog + u')')
+                  ShownSettingName(c.frame, c.control, dialog))
             << c.key;
-    }
 }
 
 } // namespace
