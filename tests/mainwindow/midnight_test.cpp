@@ -2,6 +2,7 @@
 // the real scheduler on the settable clock, ticked second by second around every moment it
 // watches, sounds each prayer once at the second the window showed for it, and after midnight
 // the window still names the night's Ishaa while it is to come.
+#include "athans_only.h"
 #include "core/audio.h"
 #include "core/datefmt.h"
 #include "core/settings.h"
@@ -37,16 +38,7 @@ protected:
         gDaylightSavings = 1;     // manual
         gDaylightSavingsTime = 1; // one hour, all year
         gCalcMethod = 5;
-        gMuteAll = 0;
-        for (int slot = 0; slot <= 4; ++slot) {
-            gAudioType[slot] = 1;
-            gSelectedSound[slot] = std::int16_t(slot);
-        }
-        for (int slot = 1; slot <= 6; ++slot)
-            gReminderBefore[slot] = gReminderAfter[slot] = 0;
-        gDisplayMainScreen = 0;
-        gDisplayBalloonTips = 0;
-        gFlashTrayIcon = 0;
+        SetAthansOnly();
         window = std::make_unique<frmTallix>();
     }
     void TearDown() override {

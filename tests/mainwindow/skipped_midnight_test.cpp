@@ -5,6 +5,7 @@
 // clock: the evening before shows the day's six times with Fajr next, the day's first second is
 // its midnight, and Dhuhr's athan sounds once at its second, with the tray tip and the data
 // server following the window.
+#include "athans_only.h"
 #include "core/audio.h"
 #include "core/settings.h"
 #include "fakes/fake_dde.h"
@@ -139,16 +140,7 @@ protected:
         gLatitude = 30;
         gLongitude = standard / 240.0;
         gDaylightSavings = 0; // the zone's own rules, day by day
-        gMuteAll = 0;
-        for (int slot = 0; slot <= 4; ++slot) {
-            gAudioType[slot] = 1;
-            gSelectedSound[slot] = std::int16_t(slot);
-        }
-        for (int slot = 1; slot <= 6; ++slot)
-            gReminderBefore[slot] = gReminderAfter[slot] = 0;
-        gDisplayMainScreen = 0;
-        gDisplayBalloonTips = 0;
-        gFlashTrayIcon = 0;
+        SetAthansOnly();
         runtime::SetClock(QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
         gActivateDDEServer = 1;
         window = std::make_unique<frmTallix>();

@@ -3,6 +3,7 @@
 // nights, sounds each athan of each date exactly once, in the order of the prayers, at the
 // second the window showed for it; at every moment between them the prayer the window names
 // next and counts down to is the one that comes next.
+#include "athans_only.h"
 #include "core/audio.h"
 #include "core/settings.h"
 #include "fakes/fake_registry.h"
@@ -52,16 +53,7 @@ protected:
         for (int slot = 1; slot <= 6; ++slot)
             gMinuteAdjust[slot] = 0;
         gMinuteAdjust[5] = std::int16_t(std::max(0, n.maghribAdjust));
-        gMuteAll = 0;
-        for (int slot = 0; slot <= 4; ++slot) {
-            gAudioType[slot] = 1;
-            gSelectedSound[slot] = std::int16_t(slot);
-        }
-        for (int slot = 1; slot <= 6; ++slot)
-            gReminderBefore[slot] = gReminderAfter[slot] = 0;
-        gDisplayMainScreen = 0;
-        gDisplayBalloonTips = 0;
-        gFlashTrayIcon = 0;
+        SetAthansOnly();
         window = std::make_unique<frmTallix>();
     }
     void TearDown() override {
