@@ -145,6 +145,7 @@ protected:
             program.waitForFinished(kReady);
         }
         EndSession(program);
+        pulse_.reset();
         if (connection)
             QDBusConnection::disconnectFromBus(QStringLiteral("e2e"));
         EndSession(bus);
@@ -246,9 +247,17 @@ protected:
         EXPECT_EQ(notifications.summaries.value(0), QStringLiteral("Tallix Time"));
     }
 
+    // A sound server of the test's own. Its folder is the program's home, so it ends after the
+    // program, passed or failed, never under it.
+    PulseServer& soundServer() {
+        pulse_ = std::make_unique<PulseServer>();
+        return *pulse_;
+    }
+
     QTemporaryDir home;
     QProcess bus;
     QProcess program;
+    std::unique_ptr<PulseServer> pulse_;
     QString address;
     std::unique_ptr<QDBusConnection> connection;
     FakeWatcher watcher;
@@ -439,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(Files, RealProgramWithAthanFile,
 TEST_F(RealProgramAtDhuhr, PlaysOnThroughARestartOfTheSoundServer) {
     ASSERT_TRUE(ToolInstalled(QStringLiteral("pulseaudio"), "pulseaudio"));
     ASSERT_TRUE(ToolInstalled(QStringLiteral("parec"), "pulseaudio-utils"));
-    PulseServer pulse;
+    PulseServer& pulse = soundServer();
     QString why;
     ASSERT_TRUE(pulse.start(&why)) << why.toStdString();
     ASSERT_TRUE(pulse.setSinkVolume(40));
@@ -518,7 +527,7 @@ TEST_F(RealProgramAtDhuhr, PlaysOnThroughARestartOfTheSoundServer) {
 TEST_F(RealProgramAtDhuhr, AthanWaitsForASoundServerThatHangsAndTheWindowGoesOn) {
     ASSERT_TRUE(ToolInstalled(QStringLiteral("pulseaudio"), "pulseaudio"));
     ASSERT_TRUE(ToolInstalled(QStringLiteral("parec"), "pulseaudio-utils"));
-    PulseServer pulse;
+    PulseServer& pulse = soundServer();
     QString why;
     ASSERT_TRUE(pulse.start(&why)) << why.toStdString();
     const QString recording = home.path() + QStringLiteral("/sink.raw");
