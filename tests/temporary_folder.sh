@@ -1,9 +1,8 @@
 #!/bin/sh
 # The temporary folder of this build's tests (TMPDIR of every test program, see test_main):
 #   temporary_folder.sh start FOLDER   removes what an earlier run left in FOLDER-<uid>
-#   temporary_folder.sh end FOLDER     removes FOLDER-<uid>, naming what the tests left there
-# (a warning, not a failure: a copy of the program that outlived its test under a heavy load
-# has been seen to make a folder there after its test had removed it)
+#   temporary_folder.sh end FOLDER     removes FOLDER-<uid>, and fails naming what the tests
+#                                      left there
 # A folder of that name that is not this user's is left alone (the tests then use /tmp).
 what=$1
 folder=$2-$(id -u)
@@ -20,7 +19,8 @@ if [ -e "$folder" ]; then
     exit 1
 fi
 if [ "$what" = end ] && [ -n "$left" ]; then
-    echo "warning: the tests left in $folder (now removed):"
-    echo "$left"
+    echo "the tests left in $folder (now removed):" >&2
+    echo "$left" >&2
+    exit 1
 fi
 exit 0

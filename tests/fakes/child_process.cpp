@@ -21,8 +21,12 @@
 namespace {
 constexpr uid_t kOrdinaryUser = 65534;
 
-QMap<QString, TestHelper>& helpers() {
-    static QMap<QString, TestHelper> h;
+struct RegisteredHelper {
+    TestHelper run;
+    bool plain = false;
+};
+QMap<QString, RegisteredHelper>& helpers() {
+    static QMap<QString, RegisteredHelper> h;
     return h;
 }
 
@@ -84,6 +88,8 @@ pid_t sessionOf(const QProcess& process) {
 // input closes, which is when the test program ends, however it ends (a crash included); then
 // ends the sessions still open.
 int watchSessions(const QStringList&) {
+    // Its output is the test program's, whose reader may be gone by now.
+    std::signal(SIGPIPE, SIG_IGN);
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))
         return 1;
@@ -99,7 +105,9 @@ int watchSessions(const QStringList&) {
         endSessionMembers(session, 2000);
     return 0;
 }
-const TestHelperRegistration kSessionWatch(QStringLiteral("end-sessions-after"), watchSessions);
+// Plain: it outlives the test program, whose home and runtime folder are gone by then.
+const TestHelperRegistration kSessionWatch(QStringLiteral("end-sessions-after"), watchSessions,
+                                           true);
 
 // Tells the watcher of this test program about a session; starts the watcher, in a session of
 // its own, at the first one.
@@ -232,11 +240,11 @@ void RemoveShortSocketFolders(const QString& home) {
     }
 }
 
-void RegisterTestHelper(const QString& name, TestHelper helper) {
-    helpers().insert(name, std::move(helper));
+void RegisterTestHelper(const QString& name, TestHelper helper, bool plain) {
+    helpers().insert(name, {std::move(helper), plain});
 }
 
-bool RunTestHelperFromCommandLine(int argc, char** argv, int* exitCode) {
+bool RunTestHelperFromCommandLine(int argc, char** argv, int* exitCode, bool plain) {
     if (argc < 3 || QByteArray(argv[1]) != "--helper")
         return false;
     const auto it = helpers().constFind(QString::fromLocal8Bit(argv[2]));
@@ -244,9 +252,11 @@ bool RunTestHelperFromCommandLine(int argc, char** argv, int* exitCode) {
         *exitCode = 127;
         return true;
     }
+    if (it->plain != plain)
+        return false;
     QStringList args;
     for (int i = 3; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    *exitCode = (*it)(args);
+    *exitCode = it->run(args);
     return true;
 }

@@ -48,13 +48,16 @@ void RemoveShortSocketFolders(const QString& home = {});
 
 // A helper a test can start as "<this program> --helper NAME ARGS..." (see StartHelper in the
 // tests); it returns the process's exit code.
+// A plain helper runs before the test program makes its application: no Qt platform, fonts or
+// folders of Qt's (a helper that may outlive its test program, whose folders are gone by then).
 using TestHelper = std::function<int(const QStringList& args)>;
-void RegisterTestHelper(const QString& name, TestHelper helper);
-// Runs the helper named on the command line; false when the command line names none.
-bool RunTestHelperFromCommandLine(int argc, char** argv, int* exitCode);
+void RegisterTestHelper(const QString& name, TestHelper helper, bool plain = false);
+// Runs the helper named on the command line when it is plain (or not) as asked; false when the
+// command line names none, or one of the other kind.
+bool RunTestHelperFromCommandLine(int argc, char** argv, int* exitCode, bool plain);
 
 struct TestHelperRegistration {
-    TestHelperRegistration(const QString& name, TestHelper helper) {
-        RegisterTestHelper(name, std::move(helper));
+    TestHelperRegistration(const QString& name, TestHelper helper, bool plain = false) {
+        RegisterTestHelper(name, std::move(helper), plain);
     }
 };

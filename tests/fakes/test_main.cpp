@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool helper = argc >= 3 && QByteArray(argv[1]) == "--helper";
+    if (int code = 0; helper && RunTestHelperFromCommandLine(argc, argv, &code, true))
+        return code;
     UseTheTestsTemporaryFolder();
     // A helper runs with the folders its test gave it and makes none of its own: it is often
     // ended by a signal, which would leave them.
@@ -87,7 +89,7 @@ int main(int argc, char** argv) {
     qputenv("TALLIX_ALSA_DEVICE", "null");
     QApplication app(argc, argv);
     // "--helper NAME ...": this run is a process a test started, not a test run.
-    if (int code = 0; RunTestHelperFromCommandLine(argc, argv, &code))
+    if (int code = 0; RunTestHelperFromCommandLine(argc, argv, &code, false))
         return code;
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new SessionsEndWithTheTest);

@@ -1,14 +1,17 @@
 // The tests' temporary folder: every test program and what it starts keep their temporary files
-// in the build's own folder (which CTest removes after the run), and a helper process ended by a
-// signal, as tests end them, leaves nothing there.
+// in the build's own folder (which CTest removes after the run); a helper process ended by a
+// signal, as tests end them, leaves nothing there, nor does the watcher that ends a test
+// program's sessions after it.
 #include "fakes/child_process.h"
 #include "fakes/wait_for.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +23,42 @@ const TestHelperRegistration kWaiter(QStringLiteral("wait-for-end"), [](const QS
     ::pause();
     return 0;
 });
+
+// A test program in small: its own home and runtime folder, a process in a session of its own
+// (which starts the session watcher), and an end at once, its folders removed. Prints the
+// process's number.
+const TestHelperRegistration kStartAndEnd(QStringLiteral("start-session-and-end"),
+                                          [](const QStringList&) {
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/home-XXXXXX"));
+    const QString run = home.path() + QStringLiteral("/run");
+    if (!home.isValid() || !QDir().mkpath(run))
+        return 1;
+    QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                   QFileDevice::ExeOwner);
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+    auto* sleeper = new QProcess; // left running: the watcher ends it
+    StartInOwnSession(*sleeper);
+    sleeper->start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    if (!sleeper->waitForStarted(30000))
+        return 1;
+    printf("%lld\n", sleeper->processId());
+    fflush(stdout);
+    return 0;
+});
+
+// The processes of this user whose temporary folder is that one.
+QList<qint64> processesIn(const QString& folder) {
+    QList<qint64> found;
+    const QByteArray mark = "\0TMPDIR=" + QFile::encodeName(folder) + '\0';
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (pid.toLongLong() > 0 && environ.open(QIODevice::ReadOnly) &&
+            ('\0' + environ.readAll()).contains(mark))
+            found << pid.toLongLong();
+    }
+    return found;
+}
 
 QSet<QString> entries(const QString& folder) {
     const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
@@ -53,6 +92,34 @@ TEST(TemporaryFolder, IsTheBuildsOwnAndAHelperKilledLeavesNothingInIt) {
     QStringList left = entries(own.path()).values();
     left.sort();
     EXPECT_EQ(left.join(u' ').toStdString(), "");
+}
+
+// A test program that ends right after starting a process in a session of its own: the
+// watcher it started ends that process after it, and leaves nothing in the temporary folder,
+// though the program's home and runtime folder are gone by the time the watcher runs.
+TEST(TemporaryFolder, TheSessionWatcherOfATestProgramThatEndedAtOnceLeavesNothing) {
+    QTemporaryDir own;
+    ASSERT_TRUE(own.isValid());
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), own.path());
+    env.insert(QStringLiteral("TALLIX_TESTS_KEEP_TMPDIR"), QStringLiteral("1"));
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--helper"), QStringLiteral("start-session-and-end")});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().constData();
+    const qint64 sleeper = program.readAllStandardOutput().trimmed().toLongLong();
+    ASSERT_GT(sleeper, 0);
+
+    // The watcher ends the process, then itself.
+    EXPECT_TRUE(WaitFor([&] { return processesIn(own.path()).isEmpty(); }, 60000))
+        << "still running: " << processesIn(own.path()).size();
+    QStringList left = entries(own.path()).values();
+    left.sort();
+    EXPECT_EQ(left.join(u' ').toStdString(), "");
+    for (const qint64 pid : processesIn(own.path()))
+        ::kill(pid_t(pid), SIGKILL);
 }
 
 } // namespace
