@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSet>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -60,10 +59,21 @@ QList<qint64> processesIn(const QString& folder) {
     return found;
 }
 
-QSet<QString> entries(const QString& folder) {
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                     QDir::Hidden | QDir::System);
-    return QSet<QString>(names.begin(), names.end());
+// What is in the folder, in order, separated by blanks.
+std::string leftIn(const QString& folder) {
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                               QDir::Hidden | QDir::System);
+    names.sort();
+    return names.join(u' ').toStdString();
+}
+
+// A process of this test program's whose temporary files go into that folder of the test's
+// own: the build's is shared with the test programs running beside this one.
+void keepTemporaryFilesIn(QProcess& process, const QString& folder) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), folder);
+    env.insert(QStringLiteral("TALLIX_TESTS_KEEP_TMPDIR"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
 }
 
 TEST(TemporaryFolder, IsTheBuildsOwnAndAHelperKilledLeavesNothingInIt) {
@@ -71,15 +81,10 @@ TEST(TemporaryFolder, IsTheBuildsOwnAndAHelperKilledLeavesNothingInIt) {
     EXPECT_EQ(folder.toStdString(),
               QStringLiteral(TALLIX_TEST_TMPDIR "-%1").arg(::getuid()).toStdString());
 
-    // The helper keeps its files in a folder of this test's own: the build's is shared with the
-    // test programs running beside this one.
     QTemporaryDir own;
     ASSERT_TRUE(own.isValid());
     QProcess helper;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TMPDIR"), own.path());
-    env.insert(QStringLiteral("TALLIX_TESTS_KEEP_TMPDIR"), QStringLiteral("1"));
-    helper.setProcessEnvironment(env);
+    keepTemporaryFilesIn(helper, own.path());
     StartInOwnSession(helper);
     helper.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--helper"), QStringLiteral("wait-for-end")});
@@ -89,9 +94,7 @@ TEST(TemporaryFolder, IsTheBuildsOwnAndAHelperKilledLeavesNothingInIt) {
     helper.waitForFinished(30000);
     EndSession(helper);
 
-    QStringList left = entries(own.path()).values();
-    left.sort();
-    EXPECT_EQ(left.join(u' ').toStdString(), "");
+    EXPECT_EQ(leftIn(own.path()), "");
 }
 
 // A test program that ends right after starting a process in a session of its own: the
@@ -101,10 +104,7 @@ TEST(TemporaryFolder, TheSessionWatcherOfATestProgramThatEndedAtOnceLeavesNothin
     QTemporaryDir own;
     ASSERT_TRUE(own.isValid());
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TMPDIR"), own.path());
-    env.insert(QStringLiteral("TALLIX_TESTS_KEEP_TMPDIR"), QStringLiteral("1"));
-    program.setProcessEnvironment(env);
+    keepTemporaryFilesIn(program, own.path());
     program.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--helper"), QStringLiteral("start-session-and-end")});
     ASSERT_TRUE(program.waitForFinished(60000));
@@ -115,9 +115,7 @@ TEST(TemporaryFolder, TheSessionWatcherOfATestProgramThatEndedAtOnceLeavesNothin
     // The watcher ends the process, then itself.
     EXPECT_TRUE(WaitFor([&] { return processesIn(own.path()).isEmpty(); }, 60000))
         << "still running: " << processesIn(own.path()).size();
-    QStringList left = entries(own.path()).values();
-    left.sort();
-    EXPECT_EQ(left.join(u' ').toStdString(), "");
+    EXPECT_EQ(leftIn(own.path()), "");
     for (const qint64 pid : processesIn(own.path()))
         ::kill(pid_t(pid), SIGKILL);
 }
