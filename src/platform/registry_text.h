@@ -2,7 +2,7 @@
 // The text form of the settings store: a comment head, then one section per key
 // ("[HKEY_CURRENT_USER\Software\Tallix Time]") and one line per value ("Name"="text",
 // "Name"=dword:0000002a or "Name"=hex(3):01,02). A line that does not read is left out and
-// described, never guessed at.
+// described, never guessed at. Written by registry_text.cpp, read by registry_parse.cpp.
 #include "registry_hive.h"
 
 #include <QByteArray>
