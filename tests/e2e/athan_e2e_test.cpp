@@ -4,6 +4,7 @@
 // balloon through the notification service, and ends as at a log-out when the session sends
 // SIGTERM.
 #include "fakes/child_process.h"
+#include "fakes/fake_tray_watcher.h"
 #include "fakes/pulse_server.h"
 #include "fakes/wait_for.h"
 #include "seeded_folders.h"
@@ -39,23 +40,6 @@ namespace {
 const QTime kDhuhr(12, 32);
 constexpr int kStartMargin = 45;
 constexpr int kReady = 40000;
-
-// The desktop's tray host, as far as a tray icon needs one.
-class FakeWatcher : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
-public:
-    QStringList registered;
-    bool hostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-    QStringList items() const { return registered; }
-public slots:
-    void RegisterStatusNotifierItem(const QString& service) { registered.append(service); }
-    void RegisterStatusNotifierHost(const QString&) {}
-};
 
 // The desktop's notification service: keeps what it was asked to show.
 class FakeNotifications : public QObject {
@@ -198,6 +182,17 @@ protected:
         return title + QLatin1Char('\n') + text;
     }
 
+    // Whether the program (its output in one channel) logs the text within ms; its output so far
+    // gathers in log.
+    bool logged(QByteArray& log, const QByteArray& text, int ms) {
+        return WaitFor(
+            [&] {
+                log += program.readAll();
+                return log.contains(text);
+            },
+            ms);
+    }
+
     // The program's environment: its own home, session bus and a sound device that writes a file,
     // the clock started before Makkah's Dhuhr (12:32:00 that day) by more than a start on a busy
     // machine takes, the alerts logged.
@@ -260,7 +255,7 @@ protected:
     std::unique_ptr<PulseServer> pulse_;
     QString address;
     std::unique_ptr<QDBusConnection> connection;
-    FakeWatcher watcher;
+    FakeTrayWatcher watcher;
     FakeNotifications notifications;
 };
 
@@ -473,14 +468,6 @@ TEST_F(RealProgramAtDhuhr, PlaysOnThroughARestartOfTheSoundServer) {
     program.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral(TALLIX_EXE)});
     ASSERT_TRUE(program.waitForStarted(kReady));
     QByteArray log;
-    const auto logged = [&](const QByteArray& text, int ms) {
-        return WaitFor(
-            [&] {
-                log += program.readAll();
-                return log.contains(text);
-            },
-            ms);
-    };
     const auto sounded = [](const QString& path) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
@@ -493,21 +480,22 @@ TEST_F(RealProgramAtDhuhr, PlaysOnThroughARestartOfTheSoundServer) {
     };
 
     // The start-up recording on the server, and its mixer at the sink's level.
-    EXPECT_TRUE(logged("the mixer of \"default\" answers: volume 40%", kReady)) << log.constData();
+    EXPECT_TRUE(logged(log, "the mixer of \"default\" answers: volume 40%", kReady))
+        << log.constData();
     EXPECT_TRUE(WaitFor([&] { return sounded(beforeRestart); }, kReady)) << log.constData();
     pulse.stopRecording();
 
     // The server restarts (its sink back at 100 %).
     pulse.stop();
-    EXPECT_TRUE(logged("the mixer of \"default\" does not answer", kReady)) << log.constData();
+    EXPECT_TRUE(logged(log, "the mixer of \"default\" does not answer", kReady)) << log.constData();
     ASSERT_TRUE(pulse.start(&why)) << why.toStdString();
     ASSERT_TRUE(pulse.startRecording(afterRestart));
-    EXPECT_TRUE(logged("the mixer of \"default\" answers again: volume 100%", kReady))
+    EXPECT_TRUE(logged(log, "the mixer of \"default\" answers again: volume 100%", kReady))
         << log.constData();
 
     // Dhuhr: the athan's own samples on the restarted server (the monitor takes up a sound a
     // moment after it begins: its second half, sample for sample).
-    ASSERT_TRUE(logged("event 3 at 12:32:00", (kStartMargin + 120) * 1000)) << log.constData();
+    ASSERT_TRUE(logged(log, "event 3 at 12:32:00", (kStartMargin + 120) * 1000)) << log.constData();
     const QByteArray secondHalf = samples.mid(samples.size() / 2);
     EXPECT_TRUE(WaitFor(
         [&] {
@@ -553,14 +541,6 @@ TEST_F(RealProgramAtDhuhr, AthanWaitsForASoundServerThatHangsAndTheWindowGoesOn)
     program.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral(TALLIX_EXE)});
     ASSERT_TRUE(program.waitForStarted(kReady));
     QByteArray log;
-    const auto logged = [&](const QByteArray& text, int ms) {
-        return WaitFor(
-            [&] {
-                log += program.readAll();
-                return log.contains(text);
-            },
-            ms);
-    };
     const auto dataServerAnswers = [&] {
         QProcess client;
         client.setProcessEnvironment(env);
@@ -583,7 +563,7 @@ TEST_F(RealProgramAtDhuhr, AthanWaitsForASoundServerThatHangsAndTheWindowGoesOn)
 
     // Dhuhr, with the server stopped: the athan's event at its second, its sound waiting, and
     // the window's thread still serving the data server's clients.
-    ASSERT_TRUE(logged("event 3 at 12:32:0", (kStartMargin + 60) * 1000)) << log.constData();
+    ASSERT_TRUE(logged(log, "event 3 at 12:32:0", (kStartMargin + 60) * 1000)) << log.constData();
     EXPECT_TRUE(log.contains("sound waiting for the output")) << log.constData();
     EXPECT_LT(sinceStart.elapsed(), dhuhrMs + 20000) << "the event came late" << log.constData();
     EXPECT_TRUE(dataServerAnswers()) << log.constData();

@@ -383,6 +383,16 @@ protected:
         return up ? std::move(tree) : nullptr;
     }
 
+    // A text value in the program's settings file, "" when it has none.
+    QString stored(const QString& name) const {
+        QFile f(dir.filePath(QStringLiteral("home/.config/tallix-time/registry.conf")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QRegularExpression line(
+            QStringLiteral("^\"%1\"=\"(.*)\"$").arg(QRegularExpression::escape(name)),
+            QRegularExpression::MultilineOption);
+        return line.match(QString::fromUtf8(f.readAll())).captured(1);
+    }
     // Starts the program (settings lines added to a fresh store first) and waits for its window.
     Wid startProgram(const QStringList& settings = {}) {
         if (!settings.isEmpty()) {

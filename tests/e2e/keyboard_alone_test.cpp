@@ -47,16 +47,6 @@ protected:
         }
         return false;
     }
-    // The value in the settings file, "" when it has none.
-    QString stored(const QString& name) const {
-        QFile f(dir.filePath(QStringLiteral("home/.config/tallix-time/registry.conf")));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        const QRegularExpression line(
-            QStringLiteral("^\"%1\"=\"(.*)\"$").arg(QRegularExpression::escape(name)),
-            QRegularExpression::MultilineOption);
-        return line.match(QString::fromUtf8(f.readAll())).captured(1);
-    }
     // The shown controls of the main window's daily page whose names match.
     QList<AccessibleTree::Control> shown(const QRegularExpression& name) {
         QList<AccessibleTree::Control> out;

@@ -64,11 +64,7 @@ public:
     // and the ids by label.
     QStringList menu(const QString& item, QMap<QString, int>* ids = nullptr) const {
         const QString service = item.section(u'/', 0, 0);
-        const QString path =
-            get(service, QStringLiteral("/StatusNotifierItem"),
-                QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Menu"))
-                .value<QDBusObjectPath>()
-                .path();
+        const QString path = menuPath(service);
         QDBusMessage m = QDBusMessage::createMethodCall(
             service, path, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
         m << 0 << 1 << QStringList();
@@ -105,11 +101,7 @@ public:
     }
     bool click(const QString& item, int id) const {
         const QString service = item.section(u'/', 0, 0);
-        const QString path =
-            get(service, QStringLiteral("/StatusNotifierItem"),
-                QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Menu"))
-                .value<QDBusObjectPath>()
-                .path();
+        const QString path = menuPath(service);
         QDBusMessage m = QDBusMessage::createMethodCall(
             service, path, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
         m << id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(QString())) << 0u;
@@ -117,6 +109,13 @@ public:
     }
 
 private:
+    // Where the item of that service publishes its menu.
+    QString menuPath(const QString& service) const {
+        return get(service, QStringLiteral("/StatusNotifierItem"),
+                   QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Menu"))
+            .value<QDBusObjectPath>()
+            .path();
+    }
     QVariant get(const QString& service, const QString& path, const QString& interface,
                  const QString& name) const {
         QDBusMessage m = QDBusMessage::createMethodCall(
@@ -131,18 +130,7 @@ private:
     QDBusConnection bus_;
 };
 
-class LateTray : public Desktop {
-protected:
-    QString stored(const QString& name) const {
-        QFile f(dir.filePath(QStringLiteral("home/.config/tallix-time/registry.conf")));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        const QRegularExpression line(
-            QStringLiteral("^\"%1\"=\"(.*)\"$").arg(QRegularExpression::escape(name)),
-            QRegularExpression::MultilineOption);
-        return line.match(QString::fromUtf8(f.readAll())).captured(1);
-    }
-};
+using LateTray = Desktop;
 
 TEST_F(LateTray, AStatusNotifierTrayStartedAfterTheProgramGetsItsIconAndMenu) {
     ASSERT_TRUE(ToolInstalled(QStringLiteral("status-notifier-watcher"),

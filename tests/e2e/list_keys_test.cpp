@@ -45,7 +45,7 @@ protected:
         return WaitFor([&] { return !menuShown(); }, kStep);
     }
     // The value's line of the settings file, "" when it has none.
-    QString stored(const QString& name) const {
+    QString storedLine(const QString& name) const {
         QFile f(dir.filePath(QStringLiteral("home/.config/tallix-time/registry.conf")));
         if (!f.open(QIODevice::ReadOnly))
             return {};
@@ -75,7 +75,7 @@ protected:
 TEST_P(ListKeys, PrayerSettingsKeepsItsChangesWhenAListCloses) {
     const Wid main = start();
     ASSERT_NE(main, 0u);
-    const QString before = stored(QStringLiteral("TimeZone"));
+    const QString before = storedLine(QStringLiteral("TimeZone"));
     activate(main);
     key(QStringLiteral("ctrl+s"));
     const Wid settings = waitForWindow(QStringLiteral("Prayer Settings$"));
@@ -100,8 +100,8 @@ TEST_P(ListKeys, PrayerSettingsKeepsItsChangesWhenAListCloses) {
     EXPECT_TRUE(answerYesUntil(
         main, [&] { return !viewable(settings); }, kStep * 2))
         << "Return does not close Prayer Settings";
-    EXPECT_TRUE(WaitFor([&] { return stored(QStringLiteral("TimeZone")) != before; }, kStep))
-        << "the zone picked is not saved: " << stored(QStringLiteral("TimeZone")).toStdString();
+    EXPECT_TRUE(WaitFor([&] { return storedLine(QStringLiteral("TimeZone")) != before; }, kStep))
+        << "the zone picked is not saved: " << storedLine(QStringLiteral("TimeZone")).toStdString();
     EXPECT_EQ(program->state(), QProcess::Running);
 }
 
@@ -146,12 +146,12 @@ TEST_P(ListKeys, PreferencesKeepsItsChangesWhenASoundListCloses) {
         << "Return does not close Preferences";
     EXPECT_TRUE(WaitFor(
         [&] {
-            return stored(QStringLiteral("SelectedSound0")) ==
+            return storedLine(QStringLiteral("SelectedSound0")) ==
                    QStringLiteral("\"SelectedSound0\"=\"1\"");
         },
         kStep))
         << "the sound picked is not saved: "
-        << stored(QStringLiteral("SelectedSound0")).toStdString();
+        << storedLine(QStringLiteral("SelectedSound0")).toStdString();
     EXPECT_EQ(program->state(), QProcess::Running);
 }
 

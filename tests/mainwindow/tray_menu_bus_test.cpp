@@ -11,6 +11,7 @@
 #include "fakes/fake_network.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_sound.h"
+#include "fakes/fake_tray_watcher.h"
 #include "fakes/private_bus.h"
 #include "fakes/wait_for.h"
 #include "mainwindow/frmTallix.h"
@@ -95,23 +96,6 @@ const TestHelperRegistration kTrayOnBus(QStringLiteral("tray-on-bus"), [](const 
     QApplication::exec();
     return 0;
 });
-
-// The desktop's tray host: the watcher, with a host registered.
-class Watcher : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
-public:
-    QStringList registered;
-    bool hostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-    QStringList items() const { return registered; }
-public slots:
-    void RegisterStatusNotifierItem(const QString& service) { registered.append(service); }
-    void RegisterStatusNotifierHost(const QString&) {}
-};
 
 // The desktop's notification server: keeps each body and the type of its urgency hint.
 class Notifications : public QObject {
@@ -265,7 +249,7 @@ protected:
     std::unique_ptr<QDBusConnection> host;
     QProcess helper;
     QString out;
-    Watcher watcher;
+    FakeTrayWatcher watcher;
     QString item;
     QString menuPath;
 };
