@@ -5,6 +5,7 @@
 // as such a host reads it, and a click on Mute All mutes the program.
 #include "desktop_session.h"
 #include "signal_process.h"
+#include "wayland_session.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -182,16 +183,9 @@ TEST(LateTrayOnWayland, TheItemRegistersWithAWatcherThatCameLater) {
                               "haskell-status-notifier-item-utils"));
     QTemporaryDir home;
     const QString run = home.path() + QStringLiteral("/run");
-    ASSERT_TRUE(QDir().mkpath(run));
-    QFile::setPermissions(run,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-    env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("tallix-late-tray"));
-    env.insert(QStringLiteral("TALLIX_ALSA_DEVICE"), QStringLiteral("null"));
+    QProcessEnvironment env =
+        WaylandSessionEnvironment(home.path(), QStringLiteral("tallix-late-tray"));
+    ASSERT_FALSE(env.isEmpty());
     const QString address = QStringLiteral("unix:path=") + run + QStringLiteral("/bus");
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
 

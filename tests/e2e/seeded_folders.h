@@ -9,14 +9,10 @@
 #include <utility>
 #include <vector>
 
-inline bool SeedFolders(const QString& root,
-                        const std::vector<std::pair<QString, QByteArray>>& settings) {
-    const QString config = root + QStringLiteral("/config");
-    const QString run = root + QStringLiteral("/run");
-    if (!QDir().mkpath(config + QStringLiteral("/tallix-time")) || !QDir().mkpath(run))
-        return false;
-    QFile::setPermissions(run,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+// A settings store holding the given values, as a user's file holds them, in the config folder
+// (<config>/tallix-time).
+inline bool SeedStore(const QString& config,
+                      const std::vector<std::pair<QString, QByteArray>>& settings) {
     auto store = platform::MakeFileRegistryStore(config + QStringLiteral("/tallix-time"),
                                                  config + QStringLiteral("/autostart"));
     const QString key = QStringLiteral("HKEY_CURRENT_USER\\Software\\Tallix Time");
@@ -30,4 +26,15 @@ inline bool SeedFolders(const QString& root,
             return false;
     }
     return true;
+}
+
+inline bool SeedFolders(const QString& root,
+                        const std::vector<std::pair<QString, QByteArray>>& settings) {
+    const QString config = root + QStringLiteral("/config");
+    const QString run = root + QStringLiteral("/run");
+    if (!QDir().mkpath(config + QStringLiteral("/tallix-time")) || !QDir().mkpath(run))
+        return false;
+    QFile::setPermissions(run,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return SeedStore(config, settings);
 }

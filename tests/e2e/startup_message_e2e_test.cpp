@@ -4,7 +4,7 @@
 // athan sounds at Dhuhr, the data server answers and another start hands over while the message
 // waits; once it is answered the window names the prayer it is in and counts down to the next.
 #include "desktop_session.h"
-#include "platform/registry.h"
+#include "seeded_folders.h"
 
 #include <QLocalServer>
 #include <utility>
@@ -19,17 +19,7 @@ class StartupMessage : public Desktop {
 protected:
     // A settings store holding those values, as a user's file holds them.
     bool seed(const std::vector<std::pair<QString, QByteArray>>& settings) {
-        const QString config = dir.filePath(QStringLiteral("home/.config"));
-        auto store = platform::MakeFileRegistryStore(config + QStringLiteral("/tallix-time"),
-                                                     config + QStringLiteral("/autostart"));
-        const QString key = QStringLiteral("HKEY_CURRENT_USER\\Software\\Tallix Time");
-        bool created = false;
-        if (store->createKey(key, &created) != ERROR_SUCCESS)
-            return false;
-        for (const auto& [name, text] : settings)
-            if (store->setValue(key, name, REG_SZ, text + '\0') != ERROR_SUCCESS)
-                return false;
-        return true;
+        return SeedStore(dir.filePath(QStringLiteral("home/.config")), settings);
     }
 
     // The data server's answer to a request for that item, empty when it gives none.

@@ -9,6 +9,7 @@
 #include "runtime/Form.h"
 #include "runtime/Interaction.h"
 #include "signal_process.h"
+#include "wayland_session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,16 +37,8 @@ TEST(Wayland, TheProgramRunsNativelyWhenAsked) {
     ASSERT_TRUE(ToolInstalled(QStringLiteral("weston"), "weston"));
     QTemporaryDir home;
     const QString run = home.path() + QStringLiteral("/run");
-    ASSERT_TRUE(QDir().mkpath(run));
-    QFile::setPermissions(run,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-    env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("tallix-test"));
-    env.insert(QStringLiteral("TALLIX_ALSA_DEVICE"), QStringLiteral("null"));
+    QProcessEnvironment env = WaylandSessionEnvironment(home.path(), QStringLiteral("tallix-test"));
+    ASSERT_FALSE(env.isEmpty());
 
     // The compositor and what it starts (its shell, its keyboard) end with the test.
     QProcess compositor;
@@ -102,16 +95,8 @@ protected:
             ASSERT_TRUE(ToolInstalled(QString::fromLatin1(tool), package));
         ASSERT_TRUE(dir.isValid());
         run = dir.filePath(QStringLiteral("run"));
-        ASSERT_TRUE(QDir().mkpath(run) && QDir().mkpath(dir.filePath(QStringLiteral("shots"))));
-        QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                       QFileDevice::ExeOwner);
-        env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
-        env.insert(QStringLiteral("HOME"), dir.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("tallix-test"));
-        env.insert(QStringLiteral("TALLIX_ALSA_DEVICE"), QStringLiteral("null"));
+        env = WaylandSessionEnvironment(dir.path(), QStringLiteral("tallix-test"));
+        ASSERT_TRUE(!env.isEmpty() && QDir().mkpath(dir.filePath(QStringLiteral("shots"))));
         compositor.setProcessEnvironment(env);
         compositor.setProcessChannelMode(QProcess::MergedChannels);
         StartInOwnSession(compositor);
