@@ -2,6 +2,7 @@
 // the real scheduler on the settable clock, ticked second by second around every moment it
 // watches, sounds each prayer once at the second the window showed for it, and after midnight
 // the window still names the night's Ishaa while it is to come.
+#include "athans_on_the_clock.h"
 #include "athans_only.h"
 #include "core/audio.h"
 #include "core/datefmt.h"
@@ -25,10 +26,7 @@ struct Place {
     double latitude, longitude;
 };
 
-// A prayer's athan: the sound slot of each prayer slot (Shurooq has none).
-const std::map<int, int> kSoundOfSlot = {{1, 0}, {3, 1}, {4, 2}, {5, 3}, {6, 4}};
-
-class AYearAroundMidnight : public ::testing::TestWithParam<Place> {
+class AYearAroundMidnight : public AthansOnTheClock<Place> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(LoadSettings());
@@ -41,33 +39,12 @@ protected:
         SetAthansOnly();
         window = std::make_unique<frmTallix>();
     }
-    void TearDown() override {
-        window.reset();
-        runtime::SetClock(nullptr);
-    }
-    // Wall-clock moments in UTC, so that no zone of the machine moves them.
-    static QDateTime moment(const QDate& day, int seconds) {
-        return QDateTime(day, QTime(0, 0), Qt::UTC).addSecs(seconds);
-    }
     // The day's times as the window computes them, in seconds from the day's start.
     std::array<std::optional<int>, 7> dayOf(const QDate& day) {
         PrayerTime times[7];
         EXPECT_TRUE(window->ComputeDay(day, times));
         return frmTallix::DaySeconds(times);
     }
-    // The athan that started last, as its prayer slot; 0 for none.
-    int soundingSlot() const {
-        for (const auto& [slot, sound] : kSoundOfSlot)
-            if (this->sound.playingName() ==
-                BuiltInSoundName(std::int16_t(sound), std::int16_t(sound)))
-                return slot;
-        return 0;
-    }
-
-    FakeRegistry registry;
-    FakeSound sound;
-    FakeTray tray;
-    std::unique_ptr<frmTallix> window;
 };
 
 TEST_P(AYearAroundMidnight, EachAthanSoundsOnceAtTheSecondShown) {
@@ -94,31 +71,12 @@ TEST_P(AYearAroundMidnight, EachAthanSoundsOnceAtTheSecondShown) {
         around(moment(day, 0));
     }
     int nightsAfterMidnight = 0;
-    std::map<QDateTime, int> sounded;
     QDateTime previous;
     runtime::SetClock(moment(first, 0).addSecs(-10));
     window->RefreshPrayers();
     for (auto it = ticks.lower_bound(moment(first, 0)); it != ticks.end(); ++it) {
         const QDateTime t = *it;
-        // The seconds between the ones looked at pass without an event: the window holds no
-        // time among them (checked), so a tick there would do nothing.
-        if (previous.isValid() && previous.secsTo(t) > 1) {
-            const int from = window->SecondsIntoShownDay(previous);
-            const int to = window->SecondsIntoShownDay(t);
-            for (const auto& s : window->PrayerSeconds)
-                ASSERT_FALSE(s && *s > from && *s < to)
-                    << "the window holds a time no athan was expected at: "
-                    << moment(window->dtShownDate.toQDate(), *s)
-                           .toString(Qt::ISODate)
-                           .toStdString();
-            window->LastTickTime = t.addSecs(-1);
-        }
-        runtime::SetClock(t);
-        const int callsBefore = int(sound.calls().size());
-        window->tmrMain_Timer();
-        if (int(sound.calls().size()) != callsBefore && !sound.playingName().isEmpty()) {
-            EXPECT_TRUE(sounded.emplace(t, soundingSlot()).second);
-        }
+        ASSERT_NO_FATAL_FAILURE(tick(previous, t));
         // The second before an athan the window shows its time as the next, on its label too.
         if (const auto e = expected.find(t.addSecs(1)); e != expected.end()) {
             const int slot = e->second;
@@ -138,11 +96,7 @@ TEST_P(AYearAroundMidnight, EachAthanSoundsOnceAtTheSecondShown) {
                 EXPECT_EQ(window->dtShownDate.toQDate(), t.date().addDays(-1));
                 EXPECT_EQ(window->windowTitle(), window->sWindowCaption[5]);
                 const int left = int(t.secsTo(ishaa));
-                EXPECT_EQ(window->lblNextPrayerIn->text(),
-                          QStringLiteral("%1h%2m%3s")
-                              .arg(left / 3600)
-                              .arg(left / 60 % 60, 2, 10, QChar('0'))
-                              .arg(left % 60, 2, 10, QChar('0')));
+                EXPECT_EQ(window->lblNextPrayerIn->text(), countdown(left));
             } else {
                 EXPECT_EQ(window->GetNextPrayer(), 1) << t.toString(Qt::ISODate).toStdString();
                 EXPECT_EQ(window->dtShownDate.toQDate(), t.date());

@@ -3,6 +3,7 @@
 // nights, sounds each athan of each date exactly once, in the order of the prayers, at the
 // second the window showed for it; at every moment between them the prayer the window names
 // next and counts down to is the one that comes next.
+#include "athans_on_the_clock.h"
 #include "athans_only.h"
 #include "core/audio.h"
 #include "core/settings.h"
@@ -31,10 +32,7 @@ struct Night {
     int maghribAdjust = -1; // minutes, with the per-time adjustments on; -1: off
 };
 
-// A prayer's athan: the sound slot of each prayer slot (Shurooq has none).
-const std::map<int, int> kSoundOfSlot = {{1, 0}, {3, 1}, {4, 2}, {5, 3}, {6, 4}};
-
-class AWhiteNight : public ::testing::TestWithParam<Night> {
+class AWhiteNight : public AthansOnTheClock<Night> {
 protected:
     void SetUp() override {
         const Night& n = GetParam();
@@ -56,33 +54,6 @@ protected:
         SetAthansOnly();
         window = std::make_unique<frmTallix>();
     }
-    void TearDown() override {
-        window.reset();
-        runtime::SetClock(nullptr);
-    }
-    // Wall-clock moments in UTC, so that no zone of the machine moves them.
-    static QDateTime moment(const QDate& day, int seconds) {
-        return QDateTime(day, QTime(0, 0), Qt::UTC).addSecs(seconds);
-    }
-    // The athan that started last, as its prayer slot; 0 for none.
-    int soundingSlot() const {
-        for (const auto& [slot, sound] : kSoundOfSlot)
-            if (this->sound.playingName() ==
-                BuiltInSoundName(std::int16_t(sound), std::int16_t(sound)))
-                return slot;
-        return 0;
-    }
-    static QString countdown(int left) {
-        return QStringLiteral("%1h%2m%3s")
-            .arg(left / 3600)
-            .arg(left / 60 % 60, 2, 10, QChar('0'))
-            .arg(left % 60, 2, 10, QChar('0'));
-    }
-
-    FakeRegistry registry;
-    FakeSound sound;
-    FakeTray tray;
-    std::unique_ptr<frmTallix> window;
 };
 
 struct Prayer {
@@ -143,7 +114,6 @@ TEST_P(AWhiteNight, EachAthanSoundsOnceInOrderAndTheNextNamedIsTheNextToCome) {
         for (int d = 0; d <= 1; ++d)
             ticks.insert(t.addSecs(d));
 
-    std::map<QDateTime, int> sounded;
     int looked = 0;
     QDateTime previous;
     runtime::SetClock(start);
@@ -151,26 +121,7 @@ TEST_P(AWhiteNight, EachAthanSoundsOnceInOrderAndTheNextNamedIsTheNextToCome) {
     window->LastTickTime = start;
     for (auto it = ticks.upper_bound(start); it != ticks.end() && *it < end; ++it) {
         const QDateTime t = *it;
-        // The seconds skipped hold nothing the window watches (checked), so a tick there would
-        // do nothing.
-        if (previous.isValid() && previous.secsTo(t) > 1) {
-            const int from = window->SecondsIntoShownDay(previous);
-            const int to = window->SecondsIntoShownDay(t);
-            for (const auto& s : window->PrayerSeconds)
-                ASSERT_FALSE(s && *s > from && *s < to)
-                    << "the window holds a time no athan was expected at: "
-                    << moment(window->dtShownDate.toQDate(), *s)
-                           .toString(Qt::ISODate)
-                           .toStdString();
-        }
-        if (previous.isValid())
-            window->LastTickTime = t.addSecs(-1);
-        runtime::SetClock(t);
-        const int callsBefore = int(sound.calls().size());
-        window->tmrMain_Timer();
-        if (int(sound.calls().size()) != callsBefore && !sound.playingName().isEmpty()) {
-            EXPECT_TRUE(sounded.emplace(t, soundingSlot()).second);
-        }
+        ASSERT_NO_FATAL_FAILURE(tick(previous, t));
         const auto next = coming.upper_bound(t);
         if (next != coming.end() && (looks.count(t) || next->first == t.addSecs(1))) {
             ++looked;
