@@ -1,5 +1,6 @@
 #include "core/mMain.h"
 #include "platform/display.h"
+#include "platform/mixer.h"
 #include "platform/open_files.h"
 #include "platform/paths.h"
 #include "platform/signals.h"
@@ -12,6 +13,9 @@
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
+    // The mixer's helper process (see platform/mixer.h) is this program too.
+    if (platform::IsMixerHelperRun(argc, argv))
+        return platform::RunMixerHelper();
     // Ctrl+C or a log-out from the first moment on ends the program as the end of the session
     // does (see Main): caught now, acted on once Qt's event loop runs.
     platform::CatchSessionEndSignals();

@@ -1,22 +1,29 @@
 #include "mixer.h"
+#include "mixer_alsa.h"
 
+#include <QByteArray>
 #include <QLoggingCategory>
-#include <alsa/asoundlib.h>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <poll.h>
+#include <spawn.h>
+#include <string>
 #include <sys/eventfd.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
-#include <vector>
+
+extern char** environ;
 
 namespace platform {
 namespace {
@@ -28,315 +35,257 @@ constexpr DWORD kMuteId = 2;
 constexpr DWORD kWaveOutLine = 1;
 // The volume control's bound, whatever the range of the element under it.
 constexpr LONG kVolumeScale = 65535;
-// How often a mixer that does not answer is tried again, and the longest wait for news of one
-// that does (ms).
-constexpr int kRetryMs = 1000;
-constexpr int kPollMs = 1000;
-// How often a sound server's mixer is opened anew: it stays on the output it found when it
-// opened, and the server's default output changes (a headset connects).
-constexpr int kFollowMs = 5000;
+// The pause before a helper that ended is started again (ms).
+constexpr int kRestartMs = 1000;
+// How long opening waits for the helper's first answer: a sound server's mixer may be slow to
+// answer and is shown as unknown until it does; a card's answers at once, and one that does
+// not open removes the volume panel, so only the helper's start is waited for.
+constexpr int kServerAnswerMs = 300;
+constexpr int kCardAnswerMs = 3000;
+// How long closing waits for the helper's keeper thread (it never waits on the server).
+constexpr int kCloseMs = 2000;
 
-QByteArray cardName() {
-    const QByteArray name = qgetenv("TALLIX_ALSA_MIXER");
-    return name.isEmpty() ? QByteArray("default") : name;
+constexpr const char* kHelperArgument = "--mixer-helper";
+
+std::string valueText(DWORD value) {
+    return std::to_string(value);
 }
 
-bool hasHardwareCard() {
-    int card = -1;
-    return snd_card_next(&card) == 0 && card >= 0;
+std::optional<DWORD> parseValue(const QByteArray& text) {
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    return ok ? std::optional<DWORD>(DWORD(value)) : std::nullopt;
 }
 
-// Whether ALSA's configuration makes the mixer of that name something other than a card's own
-// (a sound server's, such as "pulse"): it is there even without a card, and even while the
-// server is not running yet. Reads the configuration only; connects to nothing.
-bool isConfiguredServerMixer(const QByteArray& name) {
-    if (snd_config_update() < 0)
-        return false;
-    snd_config_t* definition = nullptr;
-    if (snd_config_search_definition(snd_config, "ctl", name.constData(), &definition) < 0)
-        return false;
-    snd_config_t* type = nullptr;
-    const char* id = nullptr;
-    const bool server = snd_config_search(definition, "type", &type) >= 0 &&
-                        snd_config_get_string(type, &id) >= 0 && qstrcmp(id, "hw") != 0;
-    snd_config_delete(definition);
-    return server;
-}
+// The mixer's helper process and what it last told, kept by a thread of the program's: the
+// thread starts the helper, reads its news and starts it again after it ended (a plug-in that
+// aborted, a server that took it down), the volume unknown meanwhile. The window's thread only
+// reads what is kept and writes commands to the helper without waiting.
+struct HelperLink {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopping = false;
+    bool finished = false;   // the thread is over
+    bool tried = false;      // a first answer came (or a helper ended without one)
+    bool everOpened = false; // the mixer opened since open()
+    std::optional<DWORD> volume;
+    std::optional<DWORD> muted;
+    unsigned long sentSerial = 0; // the last command written to the helper
+    pid_t pid = -1;
+    int toHelper = -1; // non-blocking
+    int wake = -1;
+    int starts = 0; // helpers started, for the log
 
-// The playback volume and switch of the output, kept by a thread of their own. A sound server
-// that restarts (PulseAudio, PipeWire), a card that goes, leave the mixer dead: the thread then
-// forgets the level and opens the mixer again until it answers. The window's thread only ever
-// reads and writes what the thread keeps, so it never waits on the sound server. The thread
-// shares this with the window's side: a thread stuck in a server that does not answer is left
-// behind with it when the mixer closes.
-struct MixerKeeper {
-    struct Known {
-        std::optional<DWORD> volume; // 0..kVolumeScale
-        std::optional<DWORD> muted;  // 1 when the playback switch is off
-    };
-
-    void wakeLocked() {
-        if (wake_ >= 0) {
-            const std::uint64_t one = 1;
-            [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
-        }
+    HelperLink() : wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~HelperLink() {
+        if (wake >= 0)
+            ::close(wake);
     }
-    void drainWake() {
+    HelperLink(const HelperLink&) = delete;
+    HelperLink& operator=(const HelperLink&) = delete;
+
+    void wakeUp() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
+    }
+
+    // Waits for the wake-up or the time; false once stopping.
+    bool pause(int ms) {
+        pollfd fd{wake, POLLIN, 0};
+        ::poll(&fd, 1, ms);
         std::uint64_t count = 0;
-        [[maybe_unused]] const auto read = ::read(wake_, &count, sizeof count);
-    }
-    bool stopping() {
-        std::lock_guard lock(mutex_);
-        return stopping_;
+        [[maybe_unused]] const auto read = ::read(wake, &count, sizeof count);
+        std::lock_guard lock(mutex);
+        return !stopping;
     }
 
-    static snd_mixer_elem_t* find(snd_mixer_t* mixer, const char* name) {
-        snd_mixer_selem_id_t* id = nullptr;
-        snd_mixer_selem_id_alloca(&id);
-        snd_mixer_selem_id_set_index(id, 0);
-        snd_mixer_selem_id_set_name(id, name);
-        return snd_mixer_find_selem(mixer, id);
-    }
-
-    // "Master", else "PCM", else the first element with a playback volume.
-    static snd_mixer_elem_t* playbackElement(snd_mixer_t* mixer) {
-        for (const char* name : {"Master", "PCM"})
-            if (snd_mixer_elem_t* element = find(mixer, name))
-                return element;
-        for (snd_mixer_elem_t* e = snd_mixer_first_elem(mixer); e; e = snd_mixer_elem_next(e))
-            if (snd_mixer_selem_is_active(e) && snd_mixer_selem_has_playback_volume(e))
-                return e;
-        return nullptr;
-    }
-
-    static snd_mixer_t* openMixer() {
-        snd_mixer_t* mixer = nullptr;
-        if (snd_mixer_open(&mixer, 0) < 0)
-            return nullptr;
-        if (snd_mixer_attach(mixer, cardName().constData()) < 0 ||
-            snd_mixer_selem_register(mixer, nullptr, nullptr) < 0 || snd_mixer_load(mixer) < 0) {
-            snd_mixer_close(mixer);
-            return nullptr;
+    // The program itself, run as the helper; its standard input and output are the pipes.
+    static pid_t spawn(int* toHelper, int* fromHelper) {
+        int in[2] = {-1, -1}, out[2] = {-1, -1};
+        if (::pipe2(in, O_CLOEXEC) < 0)
+            return -1;
+        if (::pipe2(out, O_CLOEXEC) < 0) {
+            ::close(in[0]);
+            ::close(in[1]);
+            return -1;
         }
-        return mixer;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        // Every signal at its default and none blocked: the program catches and ignores some.
+        sigset_t all, none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        char program[] = "/proc/self/exe";
+        char argument[32];
+        std::strncpy(argument, kHelperArgument, sizeof argument);
+        char* argv[] = {program, argument, nullptr};
+        pid_t pid = -1;
+        const int failed = ::posix_spawn(&pid, program, &actions, &attributes, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        ::close(in[0]);
+        ::close(out[1]);
+        if (failed) {
+            ::close(in[1]);
+            ::close(out[0]);
+            return -1;
+        }
+        ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
+        *toHelper = in[1];
+        *fromHelper = out[0];
+        return pid;
     }
 
-    // The element's state; false when it does not answer.
-    static bool read(snd_mixer_elem_t* element, Known* known) {
-        *known = {};
-        if (!element)
-            return true; // a mixer without a playback line: nothing to know
-        long low = 0, high = 0, v = 0;
-        if (snd_mixer_selem_has_playback_volume(element)) {
-            if (snd_mixer_selem_get_playback_volume_range(element, &low, &high) < 0 ||
-                snd_mixer_selem_get_playback_volume(element, SND_MIXER_SCHN_FRONT_LEFT, &v) < 0)
-                return false;
-            const double range = high > low ? double(high - low) : 1.0;
-            known->volume =
-                DWORD(std::lround(double(qBound(0L, v - low, high - low)) * kVolumeScale / range));
+    // One line of the helper's: "SERIAL TRIED OPENED VOLUME MUTED".
+    void take(const QByteArray& line) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() != 5)
+            return;
+        std::lock_guard lock(mutex);
+        // A state from before the last command would show the old value for a moment.
+        if (fields[0].toULong() >= sentSerial) {
+            volume = parseValue(fields[3]);
+            muted = parseValue(fields[4]);
         }
-        if (snd_mixer_selem_has_playback_switch(element)) {
-            int on = 1;
-            if (snd_mixer_selem_get_playback_switch(element, SND_MIXER_SCHN_FRONT_LEFT, &on) < 0)
-                return false;
-            known->muted = on ? 0 : 1;
-        }
-        return true;
+        everOpened = everOpened || fields[2] == "1";
+        tried = true;
+        changed.notify_all();
     }
 
-    static bool write(snd_mixer_elem_t* element, std::optional<DWORD> volume,
-                      std::optional<DWORD> muted) {
-        if (!element)
-            return true;
-        if (volume && snd_mixer_selem_has_playback_volume(element)) {
-            long low = 0, high = 0;
-            if (snd_mixer_selem_get_playback_volume_range(element, &low, &high) < 0)
-                return false;
-            const long raw = low + std::lround(double(*volume) * double(high - low) / kVolumeScale);
-            if (snd_mixer_selem_set_playback_volume_all(element, raw) < 0)
-                return false;
+    // Reads the helper's news until it ends or the mixer closes.
+    void follow(int fromHelper) {
+        QByteArray input;
+        for (;;) {
+            pollfd fds[2] = {{fromHelper, POLLIN, 0}, {wake, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+                return;
+            if (fds[1].revents & POLLIN) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const auto read = ::read(wake, &count, sizeof count);
+                std::lock_guard lock(mutex);
+                if (stopping)
+                    return;
+            }
+            if (!fds[0].revents)
+                continue;
+            char buffer[512];
+            const ssize_t n = ::read(fromHelper, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            input.append(buffer, n);
+            for (qsizetype end; (end = input.indexOf('\n')) >= 0;) {
+                take(input.left(end));
+                input.remove(0, end + 1);
+            }
         }
-        if (muted && snd_mixer_selem_has_playback_switch(element) &&
-            snd_mixer_selem_set_playback_switch_all(element, *muted ? 0 : 1) < 0)
-            return false;
-        return true;
-    }
-
-    // What the window sees from now on; the thread's first opening is over.
-    void publish(const Known& known, bool opened = false) {
-        std::lock_guard lock(mutex_);
-        everOpened_ = everOpened_ || opened;
-        // A write the thread has not handed on yet stays what the window shows.
-        known_ = known;
-        if (pendingVolume_)
-            known_.volume = pendingVolume_;
-        if (pendingMute_)
-            known_.muted = pendingMute_;
-        if (!tried_) {
-            tried_ = true;
-            answered_.notify_all();
-        }
-    }
-
-    // Waits for the wake-up or the time; also for the mixer's own news when it is open.
-    std::uint16_t waitFor(snd_mixer_t* mixer, int ms) {
-        std::vector<pollfd> fds(1);
-        fds[0] = {wake_, POLLIN, 0};
-        const int count = mixer ? snd_mixer_poll_descriptors_count(mixer) : 0;
-        if (count > 0) {
-            fds.resize(std::size_t(count) + 1);
-            if (snd_mixer_poll_descriptors(mixer, fds.data() + 1, unsigned(count)) < 0)
-                fds.resize(1);
-        }
-        ::poll(fds.data(), nfds_t(fds.size()), ms);
-        if (fds[0].revents & POLLIN)
-            drainWake();
-        unsigned short events = 0;
-        if (fds.size() > 1)
-            snd_mixer_poll_descriptors_revents(mixer, fds.data() + 1, unsigned(fds.size() - 1),
-                                               &events);
-        return events;
     }
 
     void run() {
-        snd_mixer_t* mixer = nullptr;
-        snd_mixer_elem_t* element = nullptr;
-        bool lost = false;
-        const bool server = isConfiguredServerMixer(cardName());
-        auto openedAt = std::chrono::steady_clock::now();
-        const auto drop = [&] {
-            if (mixer)
-                snd_mixer_close(mixer);
-            mixer = nullptr;
-            element = nullptr;
+        for (;;) {
+            int toHelper = -1, fromHelper = -1;
+            const pid_t child = spawn(&toHelper, &fromHelper);
             {
-                std::lock_guard lock(mutex_);
-                pendingVolume_.reset();
-                pendingMute_.reset();
+                std::lock_guard lock(mutex);
+                pid = child;
+                this->toHelper = toHelper;
+                sentSerial = 0; // a new helper counts from nothing
+                if (child > 0)
+                    ++starts;
+                if (stopping && child > 0)
+                    ::kill(child, SIGKILL);
             }
-            publish({});
-            if (!lost)
-                qCInfo(lcVolume, "the mixer of \"%s\" does not answer: the volume is unknown "
-                                 "until it does", cardName().constData());
-            lost = true;
-        };
-        while (!stopping()) {
-            if (!mixer) {
-                mixer = openMixer();
-                Known known;
-                if (mixer) {
-                    element = playbackElement(mixer);
-                    if (!read(element, &known)) {
-                        drop();
-                        waitFor(nullptr, kRetryMs);
-                        continue;
-                    }
-                    const QString level =
-                        known.volume ? QString::number(std::lround(*known.volume * 100.0 /
-                                                                   kVolumeScale)) +
-                                           QLatin1Char('%')
-                                     : QStringLiteral("unknown");
-                    qCInfo(lcVolume, "the mixer of \"%s\" answers%s: volume %s%s",
-                           cardName().constData(), lost ? " again" : "", qUtf8Printable(level),
-                           known.muted && *known.muted ? ", muted" : "");
-                    lost = false;
-                }
-                if (!mixer) {
-                    drop();
-                    waitFor(nullptr, kRetryMs);
-                    continue;
-                }
-                publish(known, true);
-                openedAt = std::chrono::steady_clock::now();
+            if (child > 0) {
+                follow(fromHelper);
+                ::close(fromHelper);
+            } else {
+                qCWarning(lcVolume, "the mixer's helper process cannot be started: %s",
+                          std::strerror(errno));
             }
-            std::optional<DWORD> volume, muted;
+            int status = 0;
+            bool stop = false;
             {
-                std::lock_guard lock(mutex_);
-                volume = std::exchange(pendingVolume_, std::nullopt);
-                muted = std::exchange(pendingMute_, std::nullopt);
+                std::lock_guard lock(mutex);
+                if (child > 0)
+                    ::kill(child, SIGKILL);
+                stop = stopping;
             }
-            if ((volume || muted) && !write(element, volume, muted)) {
-                drop();
-                continue;
-            }
-            const std::uint16_t events = waitFor(mixer, kPollMs);
-            if (server && std::chrono::steady_clock::now() - openedAt >=
-                              std::chrono::milliseconds(kFollowMs)) {
-                // The server's output now; the old mixer serves on until the new one answers.
-                openedAt = std::chrono::steady_clock::now();
-                Known fresh;
-                if (snd_mixer_t* again = openMixer()) {
-                    snd_mixer_elem_t* againElement = playbackElement(again);
-                    if (read(againElement, &fresh)) {
-                        snd_mixer_close(mixer);
-                        mixer = again;
-                        element = againElement;
-                        publish(fresh, true);
-                        continue;
-                    }
-                    snd_mixer_close(again);
+            // Killed above, so this does not wait on anything.
+            if (child > 0)
+                while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
                 }
+            {
+                std::lock_guard lock(mutex);
+                pid = -1;
+                if (this->toHelper >= 0)
+                    ::close(this->toHelper);
+                this->toHelper = -1;
+                volume.reset();
+                muted.reset();
+                tried = true;
+                changed.notify_all();
             }
-            Known known;
-            if ((events & (POLLERR | POLLHUP | POLLNVAL)) || snd_mixer_handle_events(mixer) < 0 ||
-                !read(element, &known)) {
-                drop();
-                continue;
+            if (stop)
+                break;
+            if (child > 0) {
+                if (WIFSIGNALED(status))
+                    qCWarning(lcVolume,
+                              "the mixer's helper process ended by signal %d (%s): the volume "
+                              "is unknown until it is started again",
+                              WTERMSIG(status), strsignal(WTERMSIG(status)));
+                else
+                    qCWarning(lcVolume,
+                              "the mixer's helper process ended with %d: the volume is "
+                              "unknown until it is started again",
+                              WIFEXITED(status) ? WEXITSTATUS(status) : -1);
             }
-            publish(known);
+            if (!pause(kRestartMs))
+                break;
         }
-        if (mixer)
-            snd_mixer_close(mixer);
-        std::lock_guard lock(mutex_);
-        finished_ = true;
-        answered_.notify_all();
+        std::lock_guard lock(mutex);
+        finished = true;
+        changed.notify_all();
     }
-
-    std::mutex mutex_;
-    std::condition_variable answered_;
-    bool tried_ = false;      // the thread's first opening is over
-    bool everOpened_ = false; // the mixer opened since open()
-    bool stopping_ = false;
-    bool finished_ = false;   // the thread is over
-    Known known_;
-    std::optional<DWORD> pendingVolume_;
-    std::optional<DWORD> pendingMute_;
-    int wake_ = -1;
-
-    MixerKeeper() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-    ~MixerKeeper() {
-        if (wake_ >= 0)
-            ::close(wake_);
-    }
-    MixerKeeper(const MixerKeeper&) = delete;
-    MixerKeeper& operator=(const MixerKeeper&) = delete;
 };
 
-// The mixer calls' side of the keeper.
-class AlsaMixer final : public MixerBackend {
+// The mixer calls' side of the helper.
+class HelperMixer final : public MixerBackend {
 public:
-    ~AlsaMixer() override { close(); }
+    ~HelperMixer() override { close(); }
 
     UINT deviceCount() override {
-        return hasHardwareCard() || isConfiguredServerMixer(cardName()) ? 1 : 0;
+        return mixer_alsa::HasHardwareCard() ||
+                       mixer_alsa::IsConfiguredServerMixer(mixer_alsa::CardName())
+                   ? 1
+                   : 0;
     }
 
     bool open() override {
         close();
-        auto keeper = std::make_shared<MixerKeeper>();
-        if (keeper->wake_ < 0)
+        auto link = std::make_shared<HelperLink>();
+        if (link->wake < 0)
             return false;
-        keeper_ = keeper;
-        worker_ = std::thread([keeper] { keeper->run(); });
-        std::unique_lock lock(keeper->mutex_);
+        const bool server = mixer_alsa::IsConfiguredServerMixer(mixer_alsa::CardName());
+        link_ = link;
+        worker_ = std::thread([link] { link->run(); });
+        std::unique_lock lock(link->mutex);
         // The level at once in the usual case; a mixer slow to answer is shown as unknown
         // until it does.
-        keeper->answered_.wait_for(lock, std::chrono::milliseconds(300),
-                                   [&] { return keeper->tried_; });
-        const bool refused = keeper->tried_ && !keeper->everOpened_;
+        link->changed.wait_for(lock,
+                               std::chrono::milliseconds(server ? kServerAnswerMs : kCardAnswerMs),
+                               [&] { return link->tried; });
+        const bool refused = link->tried && !link->everOpened;
         lock.unlock();
         // A card's mixer that does not open is not there; a sound server's may be starting.
-        if (refused && !isConfiguredServerMixer(cardName())) {
+        if (refused && !server) {
             close();
             return false;
         }
@@ -344,15 +293,17 @@ public:
     }
 
     void close() override {
-        if (!keeper_)
+        if (!link_)
             return;
-        std::shared_ptr<MixerKeeper> keeper = std::move(keeper_);
-        std::unique_lock lock(keeper->mutex_);
-        keeper->stopping_ = true;
-        keeper->wakeLocked();
-        // A thread held up by a server that does not answer is not waited for.
-        if (keeper->answered_.wait_for(lock, std::chrono::seconds(2),
-                                       [&] { return keeper->finished_; })) {
+        std::shared_ptr<HelperLink> link = std::move(link_);
+        std::unique_lock lock(link->mutex);
+        link->stopping = true;
+        // The helper may be held up in a server that does not answer: it is not asked.
+        if (link->pid > 0)
+            ::kill(link->pid, SIGKILL);
+        link->wakeUp();
+        if (link->changed.wait_for(lock, std::chrono::milliseconds(kCloseMs),
+                                   [&] { return link->finished; })) {
             lock.unlock();
             worker_.join();
         } else {
@@ -361,58 +312,67 @@ public:
         }
     }
 
-    QString name() override { return QString::fromUtf8(cardName()); }
+    QString name() override { return QString::fromUtf8(mixer_alsa::CardName()); }
 
     // The output's line and its controls are there as long as the mixer is open; whether they
     // answer is another matter (their values read as failures while they do not).
-    bool hasLine() override { return keeper_ != nullptr; }
-    bool hasVolume() override { return keeper_ != nullptr; }
-    bool hasMute() override { return keeper_ != nullptr; }
+    bool hasLine() override { return link_ != nullptr; }
+    bool hasVolume() override { return link_ != nullptr; }
+    bool hasMute() override { return link_ != nullptr; }
     LONG volumeMaximum() override { return kVolumeScale; }
 
-    bool volume(DWORD* value) override { return get(&MixerKeeper::Known::volume, value); }
+    bool volume(DWORD* value) override { return get(&HelperLink::volume, value); }
     bool setVolume(DWORD value) override {
-        return set(&MixerKeeper::Known::volume, &MixerKeeper::pendingVolume_,
-                   std::min<DWORD>(value, kVolumeScale));
+        return set(&HelperLink::volume, 'v', std::min<DWORD>(value, kVolumeScale));
     }
-    bool muted(DWORD* value) override { return get(&MixerKeeper::Known::muted, value); }
-    bool setMuted(DWORD value) override {
-        return set(&MixerKeeper::Known::muted, &MixerKeeper::pendingMute_, value ? 1 : 0);
+    bool muted(DWORD* value) override { return get(&HelperLink::muted, value); }
+    bool setMuted(DWORD value) override { return set(&HelperLink::muted, 'm', value ? 1 : 0); }
+
+    // The helper's process, for tests (-1 while there is none).
+    pid_t helperProcess() {
+        if (!link_)
+            return -1;
+        std::lock_guard lock(link_->mutex);
+        return link_->pid;
     }
 
 private:
-    using Value = std::optional<DWORD> MixerKeeper::Known::*;
+    using Value = std::optional<DWORD> HelperLink::*;
 
     bool get(Value which, DWORD* value) {
-        if (!keeper_)
+        if (!link_)
             return false;
-        std::lock_guard lock(keeper_->mutex_);
-        const std::optional<DWORD>& known = keeper_->known_.*which;
+        std::lock_guard lock(link_->mutex);
+        const std::optional<DWORD>& known = (*link_).*which;
         if (!known)
             return false;
         *value = *known;
         return true;
     }
 
-    // Shown at once; the thread hands it on.
-    bool set(Value which, std::optional<DWORD> MixerKeeper::*pending, DWORD value) {
-        if (!keeper_)
+    // Shown at once; the helper hands it on.
+    bool set(Value which, char command, DWORD value) {
+        if (!link_)
             return false;
-        std::lock_guard lock(keeper_->mutex_);
-        if (!(keeper_->known_.*which))
+        std::lock_guard lock(link_->mutex);
+        if (!((*link_).*which) || link_->toHelper < 0)
             return false;
-        keeper_->known_.*which = value;
-        (*keeper_).*pending = value;
-        keeper_->wakeLocked();
+        (*link_).*which = value;
+        ++link_->sentSerial;
+        const std::string line = std::string(1, command) + ' ' +
+                                  std::to_string(link_->sentSerial) + ' ' + valueText(value) +
+                                  '\n';
+        // A pipe that is full (a helper that stopped reading) drops the command: never waited on.
+        [[maybe_unused]] const auto written = ::write(link_->toHelper, line.data(), line.size());
         return true;
     }
 
-    std::shared_ptr<MixerKeeper> keeper_;
+    std::shared_ptr<HelperLink> link_;
     std::thread worker_;
 };
 
-AlsaMixer& alsaMixer() {
-    static AlsaMixer mixer;
+HelperMixer& helperMixer() {
+    static HelperMixer mixer;
     return mixer;
 }
 
@@ -424,12 +384,24 @@ constexpr HMIXER kHandle = 0x4D58; // the one mixer handle
 
 MixerBackend& CurrentMixerBackend() {
     MixerBackend* installed = g_installed.load();
-    return installed ? *installed : alsaMixer();
+    return installed ? *installed : helperMixer();
 }
 
 void InstallMixerBackend(MixerBackend* backend) {
     g_installed.store(backend);
     g_open = 0;
+}
+
+bool IsMixerHelperRun(int argc, char** argv) {
+    return argc == 2 && std::strcmp(argv[1], kHelperArgument) == 0;
+}
+
+int RunMixerHelper() {
+    return mixer_alsa::RunHelper();
+}
+
+int MixerHelperProcess() {
+    return helperMixer().helperProcess();
 }
 
 } // namespace platform

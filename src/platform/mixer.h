@@ -4,7 +4,9 @@
 // Linux meaning: the ALSA mixer (snd_mixer) of the card $TALLIX_ALSA_MIXER or "default"; the
 // wave-out line is its "Master" element, else "PCM". The volume control runs from 0 to the
 // element's range (its lowest raw value reads as 0); the mute control reads 1 when the
-// playback switch is off. Device 0 is the only device.
+// playback switch is off. Device 0 is the only device. The mixer is worked by a helper process
+// (the program run with --mixer-helper): whatever a mixer plug-in does to the process it runs
+// in, the program only loses the volume until the helper is started again a second later.
 #include "wintypes.h"
 
 #include <QString>
@@ -95,5 +97,12 @@ public:
 };
 MixerBackend& CurrentMixerBackend();
 void InstallMixerBackend(MixerBackend* backend);
+
+// Whether this run of the program is the mixer's helper process, and its whole life; main()
+// asks first thing, before anything else is set up.
+bool IsMixerHelperRun(int argc, char** argv);
+int RunMixerHelper();
+// The real mixer's helper process while the mixer is open, else -1.
+int MixerHelperProcess();
 
 } // namespace platform

@@ -3,6 +3,7 @@
 // program. A helper process a test starts (--helper NAME) runs here too, with the folders its
 // test gave it.
 #include "child_process.h"
+#include "platform/mixer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,6 +47,9 @@ void UseTheTestsTemporaryFolder() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The real mixer runs this program as its helper process.
+    if (platform::IsMixerHelperRun(argc, argv))
+        return platform::RunMixerHelper();
     // The hang-up and Ctrl+C signals at their default actions, as a terminal starts a program,
     // whatever this run was started with (nohup, a script's background job): the program keeps
     // a signal it inherits ignored, and so would each copy the tests start.
