@@ -122,12 +122,24 @@ struct HelperLink {
         posix_spawnattr_setsigdefault(&attributes, &all);
         posix_spawnattr_setsigmask(&attributes, &none);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-        char program[] = "/proc/self/exe";
+        // Under the program's own name (what process lists show), unless the file was replaced
+        // since it started (an update): then the running program's own file.
+        static const std::string path = [] {
+            char buffer[4096];
+            const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+            const std::string self = n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
+            return self.empty() || self.ends_with(" (deleted)") ? std::string("/proc/self/exe")
+                                                                : self;
+        }();
+        std::string program = path;
+        if (::access(program.c_str(), X_OK) != 0)
+            program = "/proc/self/exe";
         char argument[32];
         std::strncpy(argument, kHelperArgument, sizeof argument);
-        char* argv[] = {program, argument, nullptr};
+        char* argv[] = {program.data(), argument, nullptr};
         pid_t pid = -1;
-        const int failed = ::posix_spawn(&pid, program, &actions, &attributes, argv, environ);
+        const int failed =
+            ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         ::close(in[0]);

@@ -42,6 +42,8 @@ constexpr int kFirstAnswerMs = 250;
 constexpr qint64 kHeldUpMs = 2000;
 constexpr int kRetryMs = 250;
 constexpr int kExitWaitMs = 500;
+// An output that has taken no samples for this long, while the sound was fed, has stopped.
+constexpr qint64 kStalledMs = 2 * kPollTimeoutMs;
 
 // alsa-lib prints its complaints to stderr by default; a missing sound card is an ordinary
 // state here, so its messages go to our debug log instead.
@@ -272,6 +274,10 @@ struct AlsaPlayer::Job {
     int wakeFd = -1;
     snd_pcm_t* pcm = nullptr; // the worker's only
     std::atomic<bool> stopRequested{false};
+    // When the output last took samples (ms since asked): one that stopped taking them (a sound
+    // server that hangs) holds up the worker's closing for as long as the server's client
+    // waits, and is not waited for at exit.
+    std::atomic<qint64> lastTakenMs{0};
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -322,8 +328,13 @@ AlsaPlayer::~AlsaPlayer() {
     }
     if (last) {
         std::unique_lock lock(last->mutex);
-        if (!last->changed.wait_for(lock, std::chrono::milliseconds(kExitWaitMs),
-                                    [&] { return last->finished; })) {
+        // An output that does not answer (an opening held up, samples no longer taken) keeps
+        // the worker for as long as its server's client waits: not waited for.
+        const bool heldUp =
+            !last->finished &&
+            (!last->answered || last->asked.elapsed() - last->lastTakenMs.load() >= kStalledMs);
+        if (heldUp || !last->changed.wait_for(lock, std::chrono::milliseconds(kExitWaitMs),
+                                              [&] { return last->finished; })) {
             return;
         }
     }
@@ -543,6 +554,7 @@ void AlsaPlayer::run(const std::shared_ptr<Job>& job) {
             (!job->accepted || !job->pastAnswerWindow())) {
             job->opened = true;
             job->answered = true;
+            job->lastTakenMs.store(job->asked.elapsed());
             play = true;
         }
     }
@@ -650,6 +662,9 @@ void AlsaPlayer::play(Job& playing) {
             continue;
         }
         pos += written * frameBytes;
+        if (written > 0) {
+            job->lastTakenMs.store(job->asked.elapsed());
+        }
     }
 
     if (!failed && !job->stopRequested.load()) {
@@ -659,11 +674,16 @@ void AlsaPlayer::play(Job& playing) {
             snd_pcm_start(pcm);
         }
         const int rate = source.format().sampleRate;
+        snd_pcm_sframes_t lastDelay = -1;
         while (snd_pcm_state(pcm) == SND_PCM_STATE_RUNNING) {
             snd_pcm_sframes_t delay = 0;
             if (snd_pcm_delay(pcm, &delay) < 0 || delay <= 0) {
                 break;
             }
+            if (lastDelay < 0 || delay < lastDelay) {
+                job->lastTakenMs.store(job->asked.elapsed());
+            }
+            lastDelay = delay;
             const int ms = static_cast<int>(std::clamp<qint64>(delay * 1000 / rate + 1, 1, 50));
             if (!wait(false, ms)) {
                 break;

@@ -6,6 +6,7 @@
 #include "fakes/child_process.h"
 #include "fakes/pulse_server.h"
 #include "fakes/wait_for.h"
+#include "platform/mixer.h"
 #include "platform/sound.h"
 
 #include <QElapsedTimer>
@@ -71,6 +72,8 @@ protected:
             });
     }
     void TearDown() override {
+        if (mixer_)
+            mixerClose(mixer_);
         PlaySoundA(QString(), 0, 0);
         platform::SetLateSoundFailureHandler({});
         server_.goOn();
@@ -105,9 +108,27 @@ protected:
         return ticks;
     }
 
+    // The real mixer of ALSA's default device (the server's), open once it reads a level.
+    bool openMixer() {
+        platform::InstallMixerBackend(nullptr);
+        return mixerOpen(&mixer_, 0, 0, 0, 0) == MMSYSERR_NOERROR &&
+               WaitFor([&] { return volume() >= 0; }, kAnswer);
+    }
+    // The mixer's volume (0..65535), -1 while unknown.
+    long volume() const {
+        DWORD value = 0;
+        MIXERCONTROLDETAILS d;
+        d.dwControlID = 1;
+        d.cChannels = 1;
+        d.cbDetails = sizeof value;
+        d.paDetails = &value;
+        return mixerGetControlDetailsA(mixer_, &d, 0) == MMSYSERR_NOERROR ? long(value) : -1;
+    }
+
     QTemporaryDir dir_;
     PulseServer server_;
     QVector<LateFailure> failures_;
+    HMIXER mixer_ = 0;
 };
 
 // Stopped before the sound is asked for and held longer than the server's client waits for an
@@ -186,6 +207,60 @@ TEST_F(SoundOnAServerThatHangs, ASoundTheServerNeverTakesIsToldOf) {
     EXPECT_TRUE(WaitFor([&] { return recorded(other.mid(2 * 16000, 16000)); }, kAnswer));
     EXPECT_FALSE(recorded(samples.mid(16000, 1600)));
     EXPECT_EQ(failures_.size(), 1);
+}
+
+// The server stopped past the half minute its client waits for an answer, while the volume is
+// read every tenth of a second, a preview plays and an athan comes due: its client's failing
+// answers (on which ALSA's PulseAudio mixer plug-in may abort its process) end nothing here;
+// once the server goes on, the volume is read again and the athan reaches the sink. Twice,
+// since that plug-in fails only now and then.
+TEST_F(SoundOnAServerThatHangs, AServerThatTimesOutEndsNeitherTheVolumeNorTheAthan) {
+    ASSERT_TRUE(openMixer());
+    const QString preview = wave("preview.wav", pattern(20, 307));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const QByteArray athanSamples = pattern(40, 613 + round);
+        const QString athan = wave(round == 1 ? "athan1.wav" : "athan2.wav", athanSamples);
+        ASSERT_TRUE(server_.hang());
+        qint64 ms = 0;
+        EXPECT_EQ(play(preview, &ms), TRUE_);
+        int reads = 0;
+        QTimer reader;
+        reader.setInterval(100);
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            volume();
+            ++reads;
+        });
+        reader.start();
+        // The athan within the preview's half minute, so the preview is replaced, not told of.
+        Pump(25000);
+        EXPECT_EQ(play(athan, &ms), TRUE_);
+        EXPECT_LT(ms, kAtOnceMs);
+        Pump(11000);
+        reader.stop();
+        EXPECT_GT(reads, 100) << "the event loop was held up";
+
+        ASSERT_TRUE(server_.goOn());
+        EXPECT_TRUE(WaitFor([&] { return volume() >= 0; }, kAnswer));
+        EXPECT_TRUE(WaitFor([&] { return recorded(athanSamples.mid(2 * 16000, 16000)); },
+                            kAnswer));
+        PlaySoundA(QString(), 0, 0);
+    }
+    EXPECT_TRUE(failures_.isEmpty()) << failures_.value(0).problem.toStdString();
+}
+
+// Closing the mixer, as the program's end does, does not wait for a server that hangs.
+TEST_F(SoundOnAServerThatHangs, ClosingTheMixerDoesNotWaitForTheServer) {
+    ASSERT_TRUE(openMixer());
+    ASSERT_TRUE(server_.hang());
+    // Past the mixer's next opening (every 5 s, to follow the server's default output), which
+    // now waits on the server.
+    Pump(7000);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(mixerClose(mixer_), MMSYSERR_NOERROR);
+    mixer_ = 0;
+    EXPECT_LT(t.elapsed(), 1000);
 }
 
 } // namespace
