@@ -29,6 +29,8 @@ int main(int argc, char* argv[]) {
     // Qt's own runtime folder in /tmp, which it makes when XDG_RUNTIME_DIR is unset, goes
     // again at the end.
     platform::NoteQtRuntimeFolder();
+    // So does the sound server's client's, which it makes there without XDG_RUNTIME_DIR.
+    platform::NoteSoundServerRuntimeFolder();
     QApplication app(argc, argv);
     // No display name: the window system would append it to every caption, and the main
     // window's caption is exactly the current prayer's text.

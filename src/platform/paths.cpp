@@ -5,6 +5,7 @@
 #include <QMessageAuthenticationCode>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -151,6 +152,73 @@ void RemoveQtRuntimeFolderIfMade() {
     if (gQtRuntimeFolder && ::lstat(gQtRuntimeFolder, &st) == 0 && S_ISDIR(st.st_mode) &&
         st.st_uid == ::getuid())
         ::rmdir(gQtRuntimeFolder);
+}
+
+namespace {
+char* gPulseLink = nullptr;   // the client's link to its runtime folder
+char* gPulseBefore = nullptr; // the folder it named at the start, "" for none that was there
+
+// The link's target, "" when there is no link.
+std::string linkTarget(const char* link) {
+    char target[4096];
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    return n > 0 ? std::string(target, std::size_t(n)) : std::string();
+}
+
+// The machine's id as the sound server's client reads it: the id files, else the host name.
+QByteArray pulseMachineId() {
+    for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        QFile f(QString::fromLatin1(file));
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray id = f.readLine().trimmed();
+            if (!id.isEmpty())
+                return id;
+        }
+    }
+    char host[256] = {};
+    return ::gethostname(host, sizeof host - 1) == 0 ? QByteArray(host) : QByteArray();
+}
+} // namespace
+
+void NoteSoundServerRuntimeFolder() {
+    if (gPulseLink || !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") ||
+        !qEnvironmentVariableIsEmpty("PULSE_RUNTIME_PATH"))
+        return;
+    QString config = qEnvironmentVariable("PULSE_CONFIG_PATH");
+    if (config.isEmpty()) {
+        const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+        config = (xdg.isEmpty() ? HomeFolder() + QStringLiteral("/.config") : xdg) +
+                 QStringLiteral("/pulse");
+    }
+    const QByteArray id = pulseMachineId();
+    if (id.isEmpty())
+        return;
+    const QByteArray link = QFile::encodeName(config) + '/' + id + "-runtime";
+    std::string before = linkTarget(link.constData());
+    struct stat st {};
+    if (!before.empty() && (::lstat(before.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+        before.clear(); // a link left dangling: the client makes a new folder
+    gPulseLink = ::strdup(link.constData());
+    gPulseBefore = ::strdup(before.c_str());
+    std::atexit(RemoveSoundServerRuntimeFolderIfMade);
+}
+
+void RemoveSoundServerRuntimeFolderIfMade() {
+    if (!gPulseLink || !gPulseBefore)
+        return;
+    const std::string target = linkTarget(gPulseLink);
+    if (target.empty() || target == gPulseBefore)
+        return; // none, or the one that was there before: not ours
+    const std::size_t slash = target.rfind('/');
+    struct stat st {};
+    // Only the client's own kind of folder, ours, and empty (rmdir leaves one with anything
+    // in it, such as a server's socket).
+    if (slash == std::string::npos || target.compare(slash + 1, 6, "pulse-") != 0 ||
+        ::lstat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        ::rmdir(target.c_str()) != 0)
+        return;
+    if (linkTarget(gPulseLink) == target)
+        ::unlink(gPulseLink);
 }
 
 QString MakeShortPrivateFolder() {

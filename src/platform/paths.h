@@ -30,6 +30,14 @@ QString MakeShortPrivateFolder();
 // Qt made it for us and it is empty, so that the program leaves nothing in /tmp.
 void NoteQtRuntimeFolder();
 void RemoveQtRuntimeFolderIfMade();
+// The sound server's client (libpulse, in ALSA's PulseAudio plug-ins and the mixer's helper)
+// makes a runtime folder in the temporary folder ($TMPDIR/pulse-XXXXXXXXXXXX, linked from
+// <its config folder>/<machine id>-runtime) when neither XDG_RUNTIME_DIR nor PULSE_RUNTIME_PATH
+// is set. Noted at the start as NoteQtRuntimeFolder does; RemoveSoundServerRuntimeFolderIfMade
+// (run at exit too) removes that folder and its link when they were made while the program ran
+// and the folder is empty.
+void NoteSoundServerRuntimeFolder();
+void RemoveSoundServerRuntimeFolderIfMade();
 // Where the folders shared by all users go ("/tmp"); tests point it at a folder of their own.
 void SetSharedFolderBase(const QString& base);
 QString SharedFolderBase();

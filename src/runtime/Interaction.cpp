@@ -141,5 +141,6 @@ void End(int exitCode) {
     // No exit handler runs: what the window layer published goes now.
     platform::RemoveWindowFiles();
     platform::RemoveQtRuntimeFolderIfMade();
+    platform::RemoveSoundServerRuntimeFolderIfMade();
     std::_Exit(exitCode);
 }

@@ -147,6 +147,52 @@ TEST_P(ProgramEndedBySignal, EndsNormallyAndRemovesItsSocketsAndLists) {
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndedBySignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
+// A user's session without XDG_RUNTIME_DIR (su -): the sound server's client makes its
+// runtime folder in the temporary folder (when the mixer reads the volume, when a sound plays);
+// the program leaves no such folder there, nor the client's link to it, after a log-out or an
+// Exit.
+class EndingWithoutARuntimeFolder : public ProgramFolders,
+                                    public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndingWithoutARuntimeFolder, LeavesNoSoundServerFolderInTheTemporaryFolder) {
+    const QString tmp = home.path() + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.remove(QStringLiteral("PULSE_SERVER"));
+    env.remove(QStringLiteral("PULSE_RUNTIME_PATH"));
+    env.insert(QStringLiteral("TMPDIR"), tmp);
+    // ALSA's default device and mixer are the sound server's, as on a desktop; no server runs
+    // and none is started for the program.
+    QFile asoundrc(home.path() + QStringLiteral("/.asoundrc"));
+    ASSERT_TRUE(asoundrc.open(QIODevice::WriteOnly));
+    asoundrc.write("pcm.!default { type pulse }\nctl.!default { type pulse }\n");
+    asoundrc.close();
+    QFile clientConf(home.path() + QStringLiteral("/client.conf"));
+    ASSERT_TRUE(clientConf.open(QIODevice::WriteOnly));
+    clientConf.write("autospawn = no\n");
+    clientConf.close();
+    env.insert(QStringLiteral("PULSE_CLIENTCONFIG"), clientConf.fileName());
+    const auto serverFolders = [&] {
+        return QDir(tmp).entryList({QStringLiteral("pulse-*")},
+                                   QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const auto clientLinks = [&] {
+        return QDir(home.path() + QStringLiteral("/config/pulse"))
+            .entryList({QStringLiteral("*-runtime")}, QDir::AllEntries | QDir::System);
+    };
+    QProcess& program = start(env);
+    ASSERT_TRUE(WaitFor([&] { return !serverFolders().isEmpty(); }, kStep))
+        << "the sound server's client made no folder " << program.readAll().constData();
+    ASSERT_EQ(SignalProcess(program.processId(), GetParam()), 0);
+    ASSERT_TRUE(program.waitForFinished(kStep));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(serverFolders().isEmpty()) << serverFolders().join(u' ').toStdString();
+    EXPECT_TRUE(clientLinks().isEmpty()) << clientLinks().join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingWithoutARuntimeFolder, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
 // Ctrl+C pressed again and again while the program ends (as on a loaded machine, where the end
 // takes a while): the first signal ends it, the others change nothing.
 class SignalsWhileItEnds : public RunningProgram, public ::testing::WithParamInterface<int> {};
