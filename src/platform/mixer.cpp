@@ -122,8 +122,8 @@ struct HelperLink {
         posix_spawnattr_setsigdefault(&attributes, &all);
         posix_spawnattr_setsigmask(&attributes, &none);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-        // Under the program's own name (what process lists show), unless the file was replaced
-        // since it started (an update): then the running program's own file.
+        // Under the program's own name (what process lists show); the running program's own
+        // file when that name is gone (removed by an update).
         static const std::string path = [] {
             char buffer[4096];
             const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
