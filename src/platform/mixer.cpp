@@ -371,9 +371,8 @@ private:
             return false;
         (*link_).*which = value;
         ++link_->sentSerial;
-        const std::string line = std::string(1, command) + ' ' +
-                                  std::to_string(link_->sentSerial) + ' ' + valueText(value) +
-                                  '\n';
+        const std::string line = std::string(1, command) + ' ' + std::to_string(link_->sentSerial) +
+                                 ' ' + valueText(value) + '\n';
         // A pipe that is full (a helper that stopped reading) drops the command: never waited on.
         [[maybe_unused]] const auto written = ::write(link_->toHelper, line.data(), line.size());
         return true;

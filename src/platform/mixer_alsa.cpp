@@ -2,14 +2,14 @@
 #include "mixer.h"
 
 #include <QLoggingCategory>
-#include <alsa/asoundlib.h>
 #include <algorithm>
+#include <alsa/asoundlib.h>
 #include <cerrno>
-#include <cstdarg>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -231,8 +231,10 @@ struct MixerKeeper {
             }
             publish({});
             if (!lost)
-                qCInfo(lcVolume, "the mixer of \"%s\" does not answer: the volume is unknown "
-                                 "until it does", CardName().constData());
+                qCInfo(lcVolume,
+                       "the mixer of \"%s\" does not answer: the volume is unknown "
+                       "until it does",
+                       CardName().constData());
             lost = true;
         };
         while (!stopping()) {
@@ -247,10 +249,10 @@ struct MixerKeeper {
                         continue;
                     }
                     const QString level =
-                        known.volume ? QString::number(std::lround(*known.volume * 100.0 /
-                                                                   kVolumeScale)) +
-                                           QLatin1Char('%')
-                                     : QStringLiteral("unknown");
+                        known.volume
+                            ? QString::number(std::lround(*known.volume * 100.0 / kVolumeScale)) +
+                                  QLatin1Char('%')
+                            : QStringLiteral("unknown");
                     qCInfo(lcVolume, "the mixer of \"%s\" answers%s: volume %s%s",
                            CardName().constData(), lost ? " again" : "", qUtf8Printable(level),
                            known.muted && *known.muted ? ", muted" : "");
@@ -312,7 +314,7 @@ struct MixerKeeper {
     bool tried_ = false;      // the thread's first opening is over
     bool everOpened_ = false; // the mixer opened since open()
     bool stopping_ = false;
-    bool finished_ = false;   // the thread is over
+    bool finished_ = false; // the thread is over
     Known known_;
     std::optional<DWORD> pendingVolume_;
     std::optional<DWORD> pendingMute_;
@@ -330,7 +332,6 @@ struct MixerKeeper {
     MixerKeeper(const MixerKeeper&) = delete;
     MixerKeeper& operator=(const MixerKeeper&) = delete;
 };
-
 
 // alsa-lib prints its complaints to stderr; a mixer that is not there is an ordinary state.
 void quietAlsaError(const char* file, int line, const char* function, int err, const char* fmt,
@@ -416,8 +417,7 @@ int RunHelper() {
             if (!keeper->tried_)
                 continue;
             state = std::to_string(serial) + (keeper->everOpened_ ? " 1 1 " : " 1 0 ") +
-                    valueText(keeper->known_.volume) + ' ' + valueText(keeper->known_.muted) +
-                    '\n';
+                    valueText(keeper->known_.volume) + ' ' + valueText(keeper->known_.muted) + '\n';
         }
         if (state != sent) {
             if (!writeAll(STDOUT_FILENO, state))

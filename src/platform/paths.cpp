@@ -5,8 +5,8 @@
 #include <QMessageAuthenticationCode>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <pwd.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>

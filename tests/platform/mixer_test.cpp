@@ -117,8 +117,8 @@ TEST_F(MixerOverAPluginThatAborts, EachAbortCostsTheVolumeForAMomentOnly) {
         EXPECT_FALSE(writeControl(h_, kVolume, scaled(10)));
         setLevel(20 + round, round % 2);
         abortFromNowOn(false);
-        EXPECT_TRUE(WaitFor(
-            [&] { return readControl(h_, kVolume) == long(scaled(20 + round)); }, kAnswerMs))
+        EXPECT_TRUE(WaitFor([&] { return readControl(h_, kVolume) == long(scaled(20 + round)); },
+                            kAnswerMs))
             << readControl(h_, kVolume);
         EXPECT_EQ(readControl(h_, kMute), round % 2 ? 0 : 1);
     }

@@ -242,8 +242,7 @@ TEST_F(SoundOnAServerThatHangs, AServerThatTimesOutEndsNeitherTheVolumeNorTheAth
 
         ASSERT_TRUE(server_.goOn());
         EXPECT_TRUE(WaitFor([&] { return volume() >= 0; }, kAnswer));
-        EXPECT_TRUE(WaitFor([&] { return recorded(athanSamples.mid(2 * 16000, 16000)); },
-                            kAnswer));
+        EXPECT_TRUE(WaitFor([&] { return recorded(athanSamples.mid(2 * 16000, 16000)); }, kAnswer));
         PlaySoundA(QString(), 0, 0);
     }
     EXPECT_TRUE(failures_.isEmpty()) << failures_.value(0).problem.toStdString();
