@@ -122,7 +122,6 @@ public:
     }
 };
 
-
 // A drop-down list as Qt describes it (named by its value, its label told through the label's
 // buddy, its popup list and, when it takes typing, its text box as children), and besides that
 // its value as text: a screen reader reads the value of a list the user cannot type in from
@@ -130,7 +129,8 @@ public:
 // with a label was heard by the label alone.
 class ComboBoxInterface final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit ComboBoxInterface(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+    explicit ComboBoxInterface(QComboBox* combo)
+        : QAccessibleWidget(combo, QAccessible::ComboBox) {}
 
     QComboBox* comboBox() const { return static_cast<QComboBox*>(object()); }
 
@@ -239,7 +239,6 @@ private:
                                         : comboBox()->currentText();
     }
 };
-
 
 // Tells a screen reader the value a drop-down list moves to while it has the focus and its
 // popup is closed: the popup list's item of that value becomes its current one, which Qt tells

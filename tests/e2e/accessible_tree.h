@@ -39,8 +39,8 @@ public:
         // The names of the objects that label it and are not around it (a screen reader says
         // those before the control; a frame around it it has said already).
         QStringList labels;
-        int depth = 0; // 0 for the window itself
-        QString path;  // the object's path on the bus, as its events name it
+        int depth = 0;  // 0 for the window itself
+        QString path;   // the object's path on the bus, as its events name it
         QString parent; // its parent's path (by control() and focusTaken())
     };
     // The controls of the program's top-level windows whose names match the pattern, depth

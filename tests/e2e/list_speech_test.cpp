@@ -98,13 +98,12 @@ protected:
                     kStep / 6))
                 continue;
             const Control told = focusAfter(
-                from,
-                [&](const Control& c) { return c.path != combo->path && c.name == after; },
+                from, [&](const Control& c) { return c.path != combo->path && c.name == after; },
                 kStep / 3);
             EXPECT_FALSE(told.path.isEmpty())
-                << "the move from \"" << before.toStdString() << "\" to \""
-                << after.toStdString()
-                << "\" is not told; the focus went to:\n" << focusSince(from);
+                << "the move from \"" << before.toStdString() << "\" to \"" << after.toStdString()
+                << "\" is not told; the focus went to:\n"
+                << focusSince(from);
             break;
         }
         EXPECT_NE(after.toStdString(), before.toStdString()) << "the keys move no value";
@@ -119,8 +118,8 @@ protected:
         for (int stop = 0; stop < stops && !left.isEmpty(); ++stop) {
             const qsizetype from = focusCount();
             key(QStringLiteral("Tab"));
-            const Control now =
-                focusAfter(from, [&](const Control& c) { return c.path != last; }, kStep / 3);
+            const Control now = focusAfter(
+                from, [&](const Control& c) { return c.path != last; }, kStep / 3);
             if (now.path.isEmpty())
                 continue;
             last = now.path;
@@ -155,8 +154,8 @@ TEST_F(ListSpeech, PrayerSettingsListsAreHeardWithTheirValueAndEachNewValue) {
     // Time Zone by its key, then on to the daylight-saving list.
     const qsizetype from = focusCount();
     key(QStringLiteral("alt+z"));
-    const Control zone = focusAfter(
-        from, [](const Control& c) { return c.role == QStringLiteral("combo box"); });
+    const Control zone =
+        focusAfter(from, [](const Control& c) { return c.role == QStringLiteral("combo box"); });
     ASSERT_FALSE(zone.path.isEmpty()) << "Time Zone takes no focus:\n" << focusSince(from);
     EXPECT_TRUE(expectListHeard(zone).contains(QStringLiteral("Time Zone")));
     expectListsHeard({{QStringLiteral("Automatic Adjust"), 1}}, 8);
@@ -215,7 +214,8 @@ TEST_F(ListSpeech, CountriesAreHeardAsTheKeysMoveAndTheCitiesListIsNot) {
     key(QStringLiteral("alt+n"));
     EXPECT_FALSE(focusAfter(from, rowOf(countries, countryBox)).path.isEmpty())
         << "entering Countries names no row (the selected one, \""
-        << nameNow(countryBox).toStdString() << "\"); the focus went to:\n" << focusSince(from);
+        << nameNow(countryBox).toStdString() << "\"); the focus went to:\n"
+        << focusSince(from);
 
     const qsizetype moving = focusCount();
     for (const char* move : {"Down", "Down", "Down", "Up", "Up", "Up"}) {
@@ -226,8 +226,8 @@ TEST_F(ListSpeech, CountriesAreHeardAsTheKeysMoveAndTheCitiesListIsNot) {
         ASSERT_TRUE(WaitFor([&] { return nameNow(countryBox) != before; }, kStep))
             << "the country does not change";
         EXPECT_FALSE(focusAfter(from, rowOf(countries, countryBox)).path.isEmpty())
-            << "\"" << nameNow(countryBox).toStdString()
-            << "\" is not told; the focus went to:\n" << focusSince(from);
+            << "\"" << nameNow(countryBox).toStdString() << "\" is not told; the focus went to:\n"
+            << focusSince(from);
     }
     // Nothing of the city list took the focus meanwhile (its rows as they were then: a country
     // moved to refills it).
@@ -242,7 +242,8 @@ TEST_F(ListSpeech, CountriesAreHeardAsTheKeysMoveAndTheCitiesListIsNot) {
     key(QStringLiteral("Tab"));
     EXPECT_FALSE(focusAfter(from, rowOf(cities, cityBox)).path.isEmpty())
         << "entering the city list names no row (the selected one, \""
-        << nameNow(cityBox).toStdString() << "\"); the focus went to:\n" << focusSince(from);
+        << nameNow(cityBox).toStdString() << "\"); the focus went to:\n"
+        << focusSince(from);
 }
 
 } // namespace
