@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "runtime/FocusFrame.h"
 #include "runtime/Interaction.h"
+#include "runtime/ListBox.h"
 #include "runtime/ScrollPage.h"
 
 #include <QButtonGroup>
@@ -52,8 +53,10 @@ void frmPrayerSettings::createControls() {
 
     fraLocationByList = named<QGroupBox>(location, "fraLocationByList");
     auto* byList = new QGridLayout(fraLocationByList);
-    lstCountry = named<QListWidget>(fraLocationByList, "lstCountry");
-    lstCity = named<QListWidget>(fraLocationByList, "lstCity");
+    // Each tells a screen reader its current row only while it has the focus: the city list
+    // refilled as the keys move through the countries is not heard in their stead.
+    lstCountry = named<runtime::ListBox>(fraLocationByList, "lstCountry");
+    lstCity = named<runtime::ListBox>(fraLocationByList, "lstCity");
     lblCountries = label(fraLocationByList, "lblCountries", lstCountry);
     lblCities = label(fraLocationByList, "lblCities", lstCity);
     byList->addWidget(lblCountries, 0, 0);

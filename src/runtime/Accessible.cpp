@@ -7,9 +7,13 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabBar>
 
 #include <algorithm>
@@ -118,6 +122,157 @@ public:
     }
 };
 
+// A drop-down list as Qt describes it (named by its value, its label told through the label's
+// buddy, its popup list and, when it takes typing, its text box as children), and besides that
+// its value as text: a screen reader reads the value of a list the user cannot type in from
+// its text, or from a selected child, which Qt's own description does not offer, and a list
+// with a label was heard by the label alone.
+class ComboBoxInterface final : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit ComboBoxInterface(QComboBox* combo)
+        : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    QComboBox* comboBox() const { return static_cast<QComboBox*>(object()); }
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface && !comboBox()->isEditable())
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QAccessibleInterface* child(int index) const override {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(comboBox()->view());
+        if (index == 1 && comboBox()->isEditable())
+            return QAccessible::queryAccessibleInterface(comboBox()->lineEdit());
+        return nullptr;
+    }
+    int childCount() const override { return comboBox()->isEditable() ? 2 : 1; }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        if (comboBox()->isEditable() && comboBox()->lineEdit()->rect().contains(x, y))
+            return child(1);
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (comboBox()->view() == child->object())
+            return 0;
+        if (comboBox()->isEditable() && comboBox()->lineEdit() == child->object())
+            return 1;
+        return -1;
+    }
+    // The text box of a list that takes typing has the focus in its stead.
+    QAccessibleInterface* focusChild() const override {
+        return comboBox()->isEditable() ? child(1) : nullptr;
+    }
+
+    // Named by the value, as Qt names it on this desktop; the label is told by the relation.
+    QString text(QAccessible::Text t) const override {
+        QString str;
+        switch (t) {
+        case QAccessible::Name:
+        case QAccessible::Value:
+            str = value();
+            break;
+        case QAccessible::Accelerator:
+            str = QKeySequence(Qt::Key_Down).toString(QKeySequence::NativeText);
+            break;
+        case QAccessible::Description:
+            // A tooltip that shows the value (a long name cut short) would be heard twice.
+            str = QAccessibleWidget::text(t);
+            return str == value() ? QString() : str;
+        default:
+            break;
+        }
+        return str.isEmpty() ? QAccessibleWidget::text(t) : str;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = comboBox()->view()->isVisible();
+        return s;
+    }
+
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    QString localizedActionDescription(const QString& actionName) const override {
+        if (actionName == showMenuAction() || actionName == pressAction())
+            return QComboBox::tr("Open the combo box selection popup");
+        return {};
+    }
+    void doAction(const QString& actionName) override {
+        if (actionName != showMenuAction() && actionName != pressAction())
+            return;
+        if (comboBox()->view()->isVisible())
+            comboBox()->hidePopup();
+        else
+            comboBox()->showPopup();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    // The value as a text that cannot be changed here, with no caret of its own.
+    void selection(int, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override {
+        const QString all = value();
+        if (startOffset < 0 || endOffset < startOffset || startOffset > all.size())
+            return {};
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(value().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
+private:
+    QString value() const {
+        return comboBox()->isEditable() ? comboBox()->lineEdit()->text()
+                                        : comboBox()->currentText();
+    }
+};
+
+// Tells a screen reader the value a drop-down list moves to while it has the focus and its
+// popup is closed: the popup list's item of that value becomes its current one, which Qt tells
+// as the item taking the focus (what a screen reader says of a list whose selection moves).
+class ValueTeller final : public QObject {
+public:
+    explicit ValueTeller(QComboBox* combo) : QObject(combo), combo_(combo) {
+        setObjectName(QStringLiteral("tallixValueTeller"));
+        connect(combo, &QComboBox::currentIndexChanged, this, &ValueTeller::tell);
+    }
+
+private:
+    void tell(int row) {
+        if (!QAccessible::isActive() || !combo_->hasFocus() || combo_->isEditable() ||
+            combo_->view()->isVisible() || row < 0)
+            return;
+        QAbstractItemView* view = combo_->view();
+        if (!view->selectionModel())
+            return;
+        const QModelIndex index =
+            combo_->model()->index(row, combo_->modelColumn(), combo_->rootModelIndex());
+        view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    }
+
+    QComboBox* combo_;
+};
+
+void tellValues(QComboBox* combo) {
+    for (const QObject* child : combo->children())
+        if (dynamic_cast<const ValueTeller*>(child))
+            return;
+    new ValueTeller(combo);
+}
+
 QAccessibleInterface* describeForms(const QString& className, QObject* object) {
     // Asked for each class from the object's own down to QObject, before Qt's own description
     // (the last factory installed is asked first): answer for the first.
@@ -132,6 +287,10 @@ QAccessibleInterface* describeForms(const QString& className, QObject* object) {
     if (className == QLatin1String("QBalloonTip") ||
         className == QLatin1String("platform::BalloonWindow"))
         return new BalloonInterface(widget);
+    if (auto* combo = qobject_cast<QComboBox*>(object)) {
+        tellValues(combo);
+        return new ComboBoxInterface(combo);
+    }
     // Qt's own description of a frame stays for one that is a check box too.
     if (auto* box = qobject_cast<QGroupBox*>(object); box && !box->isCheckable())
         return new GroupBoxInterface(box);
@@ -227,6 +386,8 @@ void NameControlsForScreenReaders(QWidget* form) {
     for (QTabBar* tabs : form->findChildren<QTabBar*>())
         for (int i = 0; i < tabs->count(); ++i)
             tabs->setAccessibleTabName(i, AccessibleText(tabs->tabText(i)));
+    for (QComboBox* combo : form->findChildren<QComboBox*>())
+        tellValues(combo);
     const QList<QLabel*> labels = form->findChildren<QLabel*>();
     for (QAbstractItemView* view : form->findChildren<QAbstractItemView*>())
         for (const QLabel* label : labels)

@@ -64,6 +64,7 @@ public slots:
             c.name = tree_->name(ref);
             c.role = tree_->role(ref);
             c.path = e.source;
+            c.parent = tree_->parentPath(ref);
             c.focused = true;
             c.showing = true;
             tree_->focus_.append(AccessibleTree::Focus{e.service, c});
@@ -252,6 +253,49 @@ QList<AccessibleTree::Control> AccessibleTree::windows(qint64 pid) {
         for (const Ref& window : children(*app))
             out << describe(window);
     return out;
+}
+
+std::optional<AccessibleTree::Control> AccessibleTree::control(qint64 pid, const QString& path) {
+    const std::optional<Ref> app = application(pid);
+    if (!app)
+        return std::nullopt;
+    const Ref ref{app->service, path};
+    Control c = describe(ref);
+    QStringList labels;
+    for (const QString& label : std::as_const(c.labels))
+        labels << name(Ref{ref.service, label});
+    c.labels = labels;
+    c.parent = parentPath(ref);
+    return c;
+}
+
+QString AccessibleTree::parentPath(const Ref& ref) {
+    // (service, path)
+    const QVariant parent =
+        first(call(bus_, ref.service, ref.path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                   QStringLiteral("Get"), {kAccessible, QStringLiteral("Parent")}))
+            .value<QDBusVariant>()
+            .variant();
+    if (!parent.canConvert<QDBusArgument>())
+        return {};
+    const QDBusArgument arg = parent.value<QDBusArgument>();
+    QString service;
+    QDBusObjectPath path;
+    arg.beginStructure();
+    arg >> service >> path;
+    arg.endStructure();
+    return path.path();
+}
+
+std::optional<QString> AccessibleTree::text(qint64 pid, const QString& path) {
+    const std::optional<Ref> app = application(pid);
+    if (!app)
+        return std::nullopt;
+    const QDBusMessage reply = call(bus_, app->service, path, QStringLiteral("org.a11y.atspi.Text"),
+                                    QStringLiteral("GetText"), {0, -1});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return reply.arguments().first().toString();
 }
 
 bool AccessibleTree::listen(const QStringList& events) {

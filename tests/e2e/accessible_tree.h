@@ -39,14 +39,21 @@ public:
         // The names of the objects that label it and are not around it (a screen reader says
         // those before the control; a frame around it it has said already).
         QStringList labels;
-        int depth = 0; // 0 for the window itself
-        QString path;  // the object's path on the bus, as its events name it
+        int depth = 0;  // 0 for the window itself
+        QString path;   // the object's path on the bus, as its events name it
+        QString parent; // its parent's path (by control() and focusTaken())
     };
     // The controls of the program's top-level windows whose names match the pattern, depth
     // first; empty while the program is not on the bus or has no such window.
     QList<Control> controls(qint64 pid, const QString& windowName);
     // The program's top-level windows alone.
     QList<Control> windows(qint64 pid);
+    // One object of the program's by its path, with the names of all that label it and its
+    // parent's path; nullopt while the program is not on the bus.
+    std::optional<Control> control(qint64 pid, const QString& path);
+    // What the object shows through its text interface (where a screen reader reads the value
+    // of a list); nullopt when it offers none.
+    std::optional<QString> text(qint64 pid, const QString& path);
 
     // What a screen reader asks to be told: the program hears of it as it starts (or soon
     // after), and from then on sends those events. Event names as the bus spells them
@@ -89,7 +96,7 @@ public:
     // start afterwards tell them. False when the bus's registry refused the listener.
     bool followFocus();
     // The objects of the program that took the focus since followFocus, in order, with their
-    // name and role as they were at that moment.
+    // name, role and parent as they were at that moment.
     QList<Control> focusTaken(qint64 pid);
 
 private:
@@ -100,6 +107,7 @@ private:
     QList<Ref> children(const Ref& ref);
     QString name(const Ref& ref);
     QString role(const Ref& ref);
+    QString parentPath(const Ref& ref);
     std::optional<Ref> application(qint64 pid);
     Control describe(const Ref& ref);
     void collect(const Ref& ref, int depth, QList<Control>* out, QStringList ancestors = {});

@@ -5,8 +5,10 @@
 #include "runtime/Form.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -51,6 +53,8 @@ public:
     QList<QPushButton*> buttons;
     QTabWidget* tabs = nullptr;
     QListWidget* list = nullptr;
+    QComboBox* minutes = nullptr; // a list that takes no typing
+    QComboBox* city = nullptr;    // one that does
 
 protected:
     void Form_Load() override {
@@ -73,6 +77,13 @@ protected:
         label->setBuddy(list);
         layout->addWidget(label);
         layout->addWidget(list);
+        minutes = new QComboBox(this);
+        minutes->addItems({QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("10")});
+        city = new QComboBox(this);
+        city->setEditable(true);
+        city->addItems({QStringLiteral("Makkah"), QStringLiteral("Madinah")});
+        layout->addWidget(minutes);
+        layout->addWidget(city);
     }
 };
 
@@ -126,6 +137,40 @@ TEST(Accessible, TabsAndListsAreNamedByTheirCaptions) {
     // What the tabs show keeps its blank.
     EXPECT_EQ(form->tabs->tabText(0), QStringLiteral(" &Audio Settings"));
     EXPECT_EQ(nameOf(form->list), QStringLiteral("Countries"));
+    form->Unload();
+}
+
+// A screen reader reads the value of a list that has a label from its text; a tooltip that only
+// repeats the value is not said again as its description.
+TEST(Accessible, ADropDownListOffersItsValueAsTextAndATipThatRepeatsItIsNoDescription) {
+    auto* form = new PageForm(true);
+    form->Load();
+    QAccessibleInterface* minutes = describe(form->minutes);
+    ASSERT_NE(minutes, nullptr);
+    EXPECT_EQ(minutes->role(), QAccessible::ComboBox);
+    form->minutes->setCurrentIndex(1);
+    EXPECT_EQ(minutes->text(QAccessible::Name), QStringLiteral("5"));
+    QAccessibleTextInterface* text = minutes->textInterface();
+    ASSERT_NE(text, nullptr) << "the value is not offered as text";
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("5"));
+    form->minutes->setCurrentIndex(2);
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("10"));
+    // Its popup list is its child, as Qt has it.
+    ASSERT_EQ(minutes->childCount(), 1);
+    EXPECT_EQ(minutes->child(0)->object(), static_cast<QObject*>(form->minutes->view()));
+
+    form->minutes->setToolTip(QStringLiteral("10"));
+    EXPECT_EQ(minutes->text(QAccessible::Description), QString());
+    form->minutes->setToolTip(QStringLiteral("Minutes before Fajr"));
+    EXPECT_EQ(minutes->text(QAccessible::Description), QStringLiteral("Minutes before Fajr"));
+
+    // A list that takes typing tells its value through its text box.
+    QAccessibleInterface* city = describe(form->city);
+    ASSERT_NE(city, nullptr);
+    EXPECT_EQ(city->textInterface(), nullptr);
+    ASSERT_EQ(city->childCount(), 2);
+    EXPECT_EQ(city->child(1)->object(), static_cast<QObject*>(form->city->lineEdit()));
+    EXPECT_EQ(city->text(QAccessible::Name), QStringLiteral("Makkah"));
     form->Unload();
 }
 
