@@ -159,6 +159,7 @@ protected:
             makeBuildTreePlace(ownTmp);
         started.push_back(std::make_unique<QProcess>());
         QProcess* p = started.back().get();
+        output.erase(p);
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
         StartInOwnSession(*p);
@@ -217,13 +218,14 @@ protected:
 
     // All a copy has said on its output so far.
     QByteArray said(QProcess* p) {
-        output[p] += p->readAll();
-        return output[p];
+        QByteArray& all = output[p];
+        all += p->readAll();
+        return all;
     }
 
     QTemporaryDir root{QStringLiteral(TALLIX_BUILD_DIR "/one-copy-XXXXXX")};
     std::vector<std::unique_ptr<QProcess>> started;
-    std::map<QProcess*, QByteArray> output;
+    std::map<QProcess*, QByteArray> output; // a new process may take a gone one's address
     // Machines are made with their own process numbers (else in the first process-number space,
     // as every machine runs).
     bool machinesHaveOwnPids = true;
@@ -314,6 +316,158 @@ TEST_F(OneCopy, ASecondStartFindsTheRunningCopyWhateverTheEnvironment) {
         QDir().mkpath(tmp());
         ::chmod(QFile::encodeName(tmp()).constData(), 01777);
         started.clear();
+    }
+}
+
+// A cleaning tool (or the user) removes the cache under the running copy, all of it or a part,
+// or puts something else where it was: a second and a third start still hand over to the
+// running copy and end, so that one copy sounds each athan; the copy puts its files back where
+// starts look for them, and leaves nothing in /tmp once it ends.
+TEST_F(OneCopy, TheRunningCopyStaysTheOnlyOneWhateverIsCleaned) {
+    struct Case {
+        const char* what;
+        QString removed;
+        bool fileInstead; // a file where the folder was: the home cannot hold it any more
+    };
+    const QString cache = home() + QStringLiteral("/.cache");
+    const Case cases[] = {
+        {"~/.cache removed", cache, false},
+        {"the run folder removed", ProgramRuntimeFolder(home()), false},
+        {"the windows folder removed", ProgramRuntimeFolder(home()) + QStringLiteral("/windows"),
+         false},
+        {"~/.cache removed and a file made in its place", cache, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess* first = start(QString());
+        ASSERT_TRUE(WaitFor([&] { return mainWindowShown(first->processId()); }, kStep))
+            << said(first).constData();
+        // As a cleaning tool does, while the copy may be writing there (then again).
+        ASSERT_TRUE(WaitFor([&] { return QDir(c.removed).removeRecursively(); }, kStep));
+        if (c.fileInstead) {
+            QFile file(c.removed);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        for (const char* which : {"a second start", "a third start"}) {
+            SCOPED_TRACE(which);
+            QProcess* again = start(QString());
+            const qint64 againPid = again->processId();
+            const bool ended = again->waitForFinished(kStep);
+            EXPECT_TRUE(ended) << "it runs beside the first: " << said(again).constData();
+            if (ended) {
+                EXPECT_EQ(again->exitCode(), 0) << said(again).constData();
+            }
+            EXPECT_EQ(first->state(), QProcess::Running);
+            EXPECT_TRUE(mainWindowState(againPid).isEmpty()) << "a second main window";
+        }
+        EXPECT_TRUE(mainWindowShown(first->processId())) << "the copy's list was not put back";
+        for (auto& p : started)
+            EndGently(*p);
+        EXPECT_EQ(first->exitCode(), 0);
+        EXPECT_TRUE(leftInTmp().isEmpty())
+            << "left in /tmp: " << leftInTmp().join(u' ').toStdString();
+        started.clear();
+        QFile::remove(cache);
+    }
+}
+
+// Where /tmp/tallix-time-UID is no private folder of this user (another user's, open to all,
+// a link), it is refused and named. With the session's runtime folder, the copy keeps its
+// files there, a second start hands over, and nothing is left there once it ends. With no
+// folder at all (a read-only home too), one copy still runs: a second start says plainly why
+// it cannot bring it forward, naming the folder, and runs no copy of its own.
+TEST_F(OneCopy, AFolderRefusedIsNamedAndOneCopyRunsAllTheSame) {
+    enum class Planted { AnotherUsers, OpenToAll, ALink };
+    struct Case {
+        const char* what;
+        Planted planted;
+        bool runtimeDir; // XDG_RUNTIME_DIR set to a private folder
+    };
+    const Case cases[] = {
+        {"another user's, the session's folder set", Planted::AnotherUsers, true},
+        {"open to all, the session's folder set", Planted::OpenToAll, true},
+        {"a link, the session's folder set", Planted::ALink, true},
+        {"another user's, no session's folder", Planted::AnotherUsers, false},
+        {"open to all, no session's folder", Planted::OpenToAll, false},
+        {"a link, no session's folder", Planted::ALink, false},
+    };
+    const QString readOnlyHome = QStringLiteral("mount --bind \"$HOME\" \"$HOME\"; "
+                                                "mount -o remount,bind,ro \"$HOME\"");
+    const QString target = root.filePath(QStringLiteral("planted-target"));
+    const QByteArray named = "/tmp/tallix-time-0"; // the copies are root in their namespaces
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.planted == Planted::AnotherUsers && ::geteuid() != 0)
+            continue; // only root can give a folder away
+        ASSERT_TRUE(QDir().mkpath(target));
+        ::chmod(QFile::encodeName(target).constData(), 0700);
+        if (c.planted == Planted::ALink) {
+            ASSERT_TRUE(QFile::link(target, squatted()));
+        } else {
+            ASSERT_TRUE(QDir().mkdir(squatted()));
+            ::chmod(QFile::encodeName(squatted()).constData(),
+                    c.planted == Planted::OpenToAll ? 0777 : 0700);
+            if (c.planted == Planted::AnotherUsers) {
+                ASSERT_EQ(::chown(QFile::encodeName(squatted()).constData(), 65534, 65534), 0);
+            }
+        }
+        const QString runtimeDir = c.runtimeDir ? run() : QString();
+        ASSERT_TRUE(QDir().mkpath(run()));
+        ::chmod(QFile::encodeName(run()).constData(), 0700);
+
+        QProcess* first = start(runtimeDir, readOnlyHome);
+        if (c.runtimeDir) {
+            ASSERT_TRUE(WaitFor([&] { return mainWindowShown(first->processId()); }, kStep))
+                << said(first).constData();
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return said(first).contains("no folder can hold"); },
+                                kStep))
+                << said(first).constData();
+        }
+        EXPECT_TRUE(said(first).contains(named)) << "the folder refused is not named: "
+                                                 << said(first).constData();
+        EXPECT_LE(said(first).count("tallix-time-0"), 1) << "said more than once";
+
+        QProcess* second = start(runtimeDir, readOnlyHome);
+        if (c.runtimeDir) {
+            const bool ended = second->waitForFinished(kStep);
+            EXPECT_TRUE(ended) << "it runs beside the first: " << said(second).constData();
+            if (ended) {
+                EXPECT_EQ(second->exitCode(), 0) << said(second).constData();
+            }
+        } else {
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    return said(second).contains("already running") ||
+                           second->state() != QProcess::Running;
+                },
+                kStep));
+            EXPECT_TRUE(said(second).contains(
+                QStringLiteral("(process %1)").arg(first->processId()).toUtf8()))
+                << said(second).constData();
+            EXPECT_TRUE(said(second).contains(named)) << said(second).constData();
+            EXPECT_FALSE(said(second).contains("cannot listen")) << said(second).constData();
+        }
+        EXPECT_EQ(first->state(), QProcess::Running);
+        EXPECT_FALSE(said(first).contains("cannot listen")) << said(first).constData();
+
+        for (auto& p : started)
+            EndGently(*p);
+        started.clear();
+        EXPECT_TRUE(QDir(target).isEmpty()) << "written into the planted folder's target";
+        if (c.planted != Planted::ALink) {
+            EXPECT_TRUE(QDir(squatted()).isEmpty()) << "written into the planted folder";
+        }
+        EXPECT_FALSE(QFileInfo::exists(run() + QStringLiteral("/tallix-time")))
+            << "left in the session's runtime folder";
+        if (c.planted == Planted::AnotherUsers) {
+            ::chown(QFile::encodeName(squatted()).constData(), ::getuid(), ::getgid());
+        }
+        QFile::remove(squatted());
+        QDir(squatted()).removeRecursively();
+        QDir(target).removeRecursively();
+        EXPECT_TRUE(leftInTmp().isEmpty())
+            << "left in /tmp: " << leftInTmp().join(u' ').toStdString();
     }
 }
 

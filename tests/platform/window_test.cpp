@@ -212,7 +212,8 @@ TEST(WindowFiles, ACopyPutsBackWhatLetsItBeFound) {
     };
     for (const QString& what : removed) {
         SCOPED_TRACE(what.toStdString());
-        ASSERT_TRUE(QDir(what).removeRecursively());
+        // While the copy may be writing there: then again.
+        ASSERT_TRUE(WaitFor([&] { return QDir(what).removeRecursively(); }, 20000));
         EXPECT_TRUE(WaitFor(
             [&] {
                 return QFileInfo(list).isFile() && QFileInfo::exists(sock) &&
