@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -33,6 +34,10 @@ TEST(RunningCopy, TheMutexNamesItsHolderWhileItIsHeld) {
 // mutex: another start still finds the mutex held, and by whom; the owner makes its lock file
 // anew; once the owner lets go, a start takes the mutex.
 TEST(RunningCopy, TheMutexOutlivesItsFolder) {
+    // A home of its own: what other tests of this process published stays where it is.
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
     const QString name = QStringLiteral("RunningCopyFolderTest");
     HANDLE owner = CreateMutexA(nullptr, 1, name);
     ASSERT_NE(owner, 0u);
@@ -66,6 +71,7 @@ TEST(RunningCopy, TheMutexOutlivesItsFolder) {
                   10000),
               0)
         << "the mutex outlived its owner's handle";
+    qputenv("HOME", savedHome);
 }
 
 // A request sent while requests are held is answered once they are let go.
