@@ -511,8 +511,12 @@ void listenForRequests() {
     removeOwn(path, Kind::Socket); // a socket of an earlier process with our number
     // With no folder to hold our list, no start would find the socket: the start says why once.
     if (problem.isEmpty() && !gServer->listen(path)) {
-        qWarning("tallix-time: cannot listen on %s: %s", qPrintable(path),
-                 qPrintable(gServer->errorString()));
+        // Tried again now and then: said once for each path and reason.
+        static QString told;
+        const QString warning = path + QStringLiteral(": ") + gServer->errorString();
+        if (warning != told)
+            qWarning("tallix-time: cannot listen on %s", qPrintable(warning));
+        told = warning;
     } else if (problem.isEmpty()) {
         gSocketPath = path;
     }
