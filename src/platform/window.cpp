@@ -538,8 +538,12 @@ void keepFindable() {
         listenForRequests();
         rewrite = true;
     }
-    if (rewrite && !gOwn.empty())
+    if (rewrite && !gOwn.empty()) {
         writeOwnList();
+        // The folder may be another one now (the home cannot hold it any more): the list an
+        // end removes is the one there.
+        replaceKept(&gExitList, listPath(::getpid()));
+    }
     // Our numbers stay ours: a counter made anew starts past our block.
     const QString counter = windowsDir() + QStringLiteral("/handles");
     if (gBlockEnd != 0 && kindOf(counter) != Kind::File) {

@@ -104,7 +104,10 @@ protected:
             QDir().mkpath(folder + build.mid(4));
     }
 
-    QString home() const { return root.filePath(QStringLiteral("home")); }
+    QString home() const {
+        return deepHome ? root.filePath(QStringLiteral("home/") + QString(60, u'h'))
+                        : root.filePath(QStringLiteral("home"));
+    }
     QString tmp() const { return root.filePath(QStringLiteral("tmp")); }
     QString run() const { return root.filePath(QStringLiteral("run")); }
     QString otherRun() const { return root.filePath(QStringLiteral("run2")); }
@@ -229,6 +232,8 @@ protected:
     // Machines are made with their own process numbers (else in the first process-number space,
     // as every machine runs).
     bool machinesHaveOwnPids = true;
+    // A home so deep that a copy's socket goes into a short folder in /tmp.
+    bool deepHome = false;
 };
 
 // A second start with the environment changed since the first, or the shared folder of /tmp
@@ -328,7 +333,9 @@ TEST_F(OneCopy, TheRunningCopyStaysTheOnlyOneWhateverIsCleaned) {
         const char* what;
         QString removed;
         bool fileInstead; // a file where the folder was: the home cannot hold it any more
+        bool deep = false; // the copy's socket in a short folder of /tmp, which stays
     };
+    deepHome = false;
     const QString cache = home() + QStringLiteral("/.cache");
     const Case cases[] = {
         {"~/.cache removed", cache, false},
@@ -336,16 +343,20 @@ TEST_F(OneCopy, TheRunningCopyStaysTheOnlyOneWhateverIsCleaned) {
         {"the windows folder removed", ProgramRuntimeFolder(home()) + QStringLiteral("/windows"),
          false},
         {"~/.cache removed and a file made in its place", cache, true},
+        {"~/.cache removed and a file made in its place, a deep home", QString(), true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        deepHome = c.deep;
+        ASSERT_TRUE(QDir().mkpath(home()));
+        const QString removed = c.removed.isEmpty() ? home() + QStringLiteral("/.cache") : c.removed;
         QProcess* first = start(QString());
         ASSERT_TRUE(WaitFor([&] { return mainWindowShown(first->processId()); }, kStep))
             << said(first).constData();
         // As a cleaning tool does, while the copy may be writing there (then again).
-        ASSERT_TRUE(WaitFor([&] { return QDir(c.removed).removeRecursively(); }, kStep));
+        ASSERT_TRUE(WaitFor([&] { return QDir(removed).removeRecursively(); }, kStep));
         if (c.fileInstead) {
-            QFile file(c.removed);
+            QFile file(removed);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
         for (const char* which : {"a second start", "a third start"}) {
@@ -367,8 +378,9 @@ TEST_F(OneCopy, TheRunningCopyStaysTheOnlyOneWhateverIsCleaned) {
         EXPECT_TRUE(leftInTmp().isEmpty())
             << "left in /tmp: " << leftInTmp().join(u' ').toStdString();
         started.clear();
-        QFile::remove(cache);
+        QFile::remove(removed);
     }
+    deepHome = false;
 }
 
 // Where /tmp/tallix-time-UID is no private folder of this user (another user's, open to all,
