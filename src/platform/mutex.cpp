@@ -9,11 +9,11 @@
 #include <QHash>
 #include <QMessageAuthenticationCode>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <csignal>
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
@@ -38,8 +38,8 @@ struct Guard {
 
 struct MutexHandle {
     int fd = -1;
-    bool locked = false; // this handle holds the lock: the mutex lives through it
-    bool owned = false;  // ownership in the Windows sense, given up by ReleaseMutex
+    bool locked = false;    // this handle holds the lock: the mutex lives through it
+    bool owned = false;     // ownership in the Windows sense, given up by ReleaseMutex
     Guard* guard = nullptr; // this handle holds the mutex's name: the mutex lives through it
     QString name;
 };
@@ -540,9 +540,8 @@ void RemoveRuntimeDirIfUnused() {
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
         if (::rmdir(folder.constData()) == 0 &&
             (above == SharedRuntimeBase() ||
-             (runtime.startsWith('/') &&
-              above == QDir::cleanPath(QFile::decodeName(runtime)) +
-                           QStringLiteral("/tallix-time"))))
+             (runtime.startsWith('/') && above == QDir::cleanPath(QFile::decodeName(runtime)) +
+                                                      QStringLiteral("/tallix-time"))))
             ::rmdir(QFile::encodeName(above).constData());
     }
     for (const int fd : taken)

@@ -177,11 +177,10 @@ protected:
             args << QStringLiteral("--") << QStringLiteral(TALLIX_EXE);
             p->start(QStringLiteral("nsenter"), args);
         } else
-            p->start(QStringLiteral("unshare"), namespaceOptions(!machineTmp.isEmpty(),
-                                                                 machinesHaveOwnPids)
-                                                    << QStringLiteral("--") << QStringLiteral("sh")
-                                                    << QStringLiteral("-c") << namespaceScript(more)
-                                                    << ownTmp << QStringLiteral(TALLIX_EXE));
+            p->start(QStringLiteral("unshare"),
+                     namespaceOptions(!machineTmp.isEmpty(), machinesHaveOwnPids)
+                         << QStringLiteral("--") << QStringLiteral("sh") << QStringLiteral("-c")
+                         << namespaceScript(more) << ownTmp << QStringLiteral(TALLIX_EXE));
         EXPECT_TRUE(p->waitForStarted(kStep));
         return p;
     }
@@ -332,7 +331,7 @@ TEST_F(OneCopy, TheRunningCopyStaysTheOnlyOneWhateverIsCleaned) {
     struct Case {
         const char* what;
         QString removed;
-        bool fileInstead; // a file where the folder was: the home cannot hold it any more
+        bool fileInstead;  // a file where the folder was: the home cannot hold it any more
         bool deep = false; // the copy's socket in a short folder of /tmp, which stays
     };
     deepHome = false;
@@ -349,7 +348,8 @@ TEST_F(OneCopy, TheRunningCopyStaysTheOnlyOneWhateverIsCleaned) {
         SCOPED_TRACE(c.what);
         deepHome = c.deep;
         ASSERT_TRUE(QDir().mkpath(home()));
-        const QString removed = c.removed.isEmpty() ? home() + QStringLiteral("/.cache") : c.removed;
+        const QString removed =
+            c.removed.isEmpty() ? home() + QStringLiteral("/.cache") : c.removed;
         QProcess* first = start(QString());
         ASSERT_TRUE(WaitFor([&] { return mainWindowShown(first->processId()); }, kStep))
             << said(first).constData();
@@ -432,12 +432,11 @@ TEST_F(OneCopy, AFolderRefusedIsNamedAndOneCopyRunsAllTheSame) {
             ASSERT_TRUE(WaitFor([&] { return mainWindowShown(first->processId()); }, kStep))
                 << said(first).constData();
         } else {
-            ASSERT_TRUE(WaitFor([&] { return said(first).contains("no folder can hold"); },
-                                kStep))
+            ASSERT_TRUE(WaitFor([&] { return said(first).contains("no folder can hold"); }, kStep))
                 << said(first).constData();
         }
-        EXPECT_TRUE(said(first).contains(named)) << "the folder refused is not named: "
-                                                 << said(first).constData();
+        EXPECT_TRUE(said(first).contains(named))
+            << "the folder refused is not named: " << said(first).constData();
         EXPECT_LE(said(first).count("tallix-time-0"), 1) << "said more than once";
 
         QProcess* second = start(runtimeDir, readOnlyHome);
@@ -554,8 +553,7 @@ TEST_F(OneCopy, EachMachineThatSharesTheHomeRunsItsOwnCopy) {
                 const QDir windows(run.filePath(folder) + QStringLiteral("/windows"));
                 for (const QString& list :
                      windows.entryList({QStringLiteral("*.list")}, QDir::Files))
-                    if (!MainWindowStateIn(windows.path(),
-                                           list.section(u'.', 0, 0).toLongLong())
+                    if (!MainWindowStateIn(windows.path(), list.section(u'.', 0, 0).toLongLong())
                              .isEmpty())
                         lists << windows.filePath(list);
             }
