@@ -5,6 +5,7 @@
 #include "mAPI.h"
 #include "mainwindow/frmTallix.h"
 #include "platform/mutex.h"
+#include "platform/paths.h"
 #include "platform/signals.h"
 #include "platform/tray.h"
 #include "platform/window.h"
@@ -121,6 +122,12 @@ int Main() {
     gMutexHandle = gMutex->CreateMutex(kMutexName, true);
     if (gMutexHandle != 0 && GetLastError() == ERROR_ALREADY_EXISTS) {
         gMutex->CloseMutex(gMutexHandle);
+        // No folder holds the files a copy is found by: waiting would not find it.
+        if (const QString problem = platform::RuntimeDirProblem(); !problem.isEmpty()) {
+            ReportUnreachableRunningCopy(platform::MutexHolderProcess(kMutexName), problem);
+            gMutex.reset();
+            End(1);
+        }
         DoEvents();
         long long holder = 0;
         switch (waitForRunningCopy(&holder)) {
@@ -141,6 +148,14 @@ int Main() {
     // for the window: with no one there to answer, the clock, the athan and the data server
     // must not wait for it.
     runtime::HoldMessages(true);
+    if (gMutexHandle == 0) {
+        ReportNoSingleCopy(platform::MutexProblem());
+    } else if (const QString problem = platform::RuntimeDirProblem(); !problem.isEmpty()) {
+        // One copy all the same (the mutex's name is no file), but no other start can find it.
+        qWarning("tallix-time: no folder can hold the files this copy is found by (%s): "
+                 "another start will say so instead of bringing its window forward",
+                 qPrintable(problem));
+    }
     // Which tray the desktop has is asked now, so the answer is in when the icon is added.
     platform::WatchTrayHost();
     // A window left where a screen went (or brought forward there) comes onto a screen.
@@ -185,6 +200,25 @@ void ReportStuckRunningCopy(long long pid) {
             .arg(pid > 0 ? QStringLiteral(" (process %1)").arg(pid) : QString())
             .arg(kHandoverPatienceMs / 1000);
     // Said where the program's messages go too, for a start with no desktop to show the box.
+    qWarning("tallix-time: %s", qPrintable(text));
+    MsgBox(text, vbExclamation, App.Title);
+}
+
+void ReportUnreachableRunningCopy(long long pid, const QString& problem) {
+    const QString text =
+        QStringLiteral("Tallix Time is already running%1, but this start cannot bring its "
+                       "window forward: no folder can hold the files a running copy is found "
+                       "by (%2).")
+            .arg(pid > 0 ? QStringLiteral(" (process %1)").arg(pid) : QString(), problem);
+    qWarning("tallix-time: %s", qPrintable(text));
+    MsgBox(text, vbExclamation, App.Title);
+}
+
+void ReportNoSingleCopy(const QString& problem) {
+    const QString text =
+        QStringLiteral("Tallix Time cannot make sure that only one copy of it runs: %1. "
+                       "Another start may run a second copy, and each copy sounds the athan.")
+            .arg(problem);
     qWarning("tallix-time: %s", qPrintable(text));
     MsgBox(text, vbExclamation, App.Title);
 }

@@ -34,6 +34,12 @@ constexpr long long kHandoverPatienceMs = 50000;
 // Tells the user (and standard error) that the copy holding the mutex (process pid, 0 when not
 // known) has not taken the hand-over within kHandoverPatienceMs, so this start ends without it.
 void ReportStuckRunningCopy(long long pid);
+// Tells the user that another copy runs (process pid, 0 when not known) but that this start
+// cannot bring it forward, as no folder can hold the files a copy is found by (why: problem).
+void ReportUnreachableRunningCopy(long long pid, const QString& problem);
+// Tells the user (once the main window is up) that nothing makes sure this is the only copy
+// (why: problem), so another start may run a second one.
+void ReportNoSingleCopy(const QString& problem);
 
 // The start-up sound: slot 6, or the recitation of slot 5 for audio type 4; nothing else.
 void PlayStartupSound();

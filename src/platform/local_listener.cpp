@@ -88,6 +88,12 @@ void LocalListener::close() {
         ::unlink(p.constData());
 }
 
+bool LocalListener::stillAtPath() const {
+    struct stat st {};
+    return fd_ >= 0 && ::lstat(QFile::encodeName(path_).constData(), &st) == 0 &&
+           st.st_dev == device_ && st.st_ino == inode_;
+}
+
 void LocalListener::setMaxClients(int max, const QByteArray& refusal) {
     maxClients_ = max > 0 ? max : 0;
     refusal_ = refusal;

@@ -36,6 +36,8 @@ public:
     // Stops listening and removes the socket file, if it is still the one made here.
     void close();
     bool isListening() const { return fd_ >= 0; }
+    // Whether the socket file made here still lies at its path (something may remove it).
+    bool stillAtPath() const;
     QString errorString() const { return error_; }
 
     // Takes at most max clients at once (those whose sockets still hold their descriptors); the

@@ -3,16 +3,23 @@
 #include "paths.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMessageAuthenticationCode>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -20,10 +27,21 @@ namespace {
 
 thread_local DWORD tLastError = 0;
 
+// The guard of a mutex this process holds: a socket bound to the mutex's abstract name and
+// listening, with a thread that takes and closes each connection (a start that asks learns
+// who holds the name from the kernel, not from what the connection says).
+struct Guard {
+    int fd = -1;
+    int wake[2] = {-1, -1}; // written to end the thread
+    std::thread thread;
+};
+
 struct MutexHandle {
     int fd = -1;
-    bool locked = false; // this handle holds the lock: the mutex lives through it
-    bool owned = false;  // ownership in the Windows sense, given up by ReleaseMutex
+    bool locked = false;    // this handle holds the lock: the mutex lives through it
+    bool owned = false;     // ownership in the Windows sense, given up by ReleaseMutex
+    Guard* guard = nullptr; // this handle holds the mutex's name: the mutex lives through it
+    QString name;
 };
 
 std::mutex gTableMutex;
@@ -60,6 +78,149 @@ HANDLE addHandle(const MutexHandle& h) {
     return id;
 }
 
+// The mutex's name among the machine's abstract socket names. Those live in the kernel, not in
+// a folder: no cleaning of the cache or of /tmp removes one, a home shared by machines never
+// holds one, and it goes with the process that holds it, however that ends. The name is a hash
+// keyed by what tells this machine (and its boot) apart, over the user, the home folder (as
+// the run folder, the mutex is the home's: one copy per user and home on each machine; the
+// tests give each test a home of its own) and the mutex's name.
+QByteArray guardName(const QString& name) {
+    QString home = platform::HomeFolder();
+    const QString canonical = QFileInfo(home).canonicalFilePath();
+    if (!canonical.isEmpty())
+        home = canonical;
+    const QByteArray what = QByteArray("tallix-time mutex\n") + QByteArray::number(::getuid()) +
+                            '\n' + home.toUtf8() + '\n' + name.toUtf8();
+    return QByteArray("tallix-time/") +
+           QMessageAuthenticationCode::hash(what, platform::MachineIdentity(),
+                                            QCryptographicHash::Sha256)
+               .toHex()
+               .left(32);
+}
+
+socklen_t guardAddress(const QByteArray& name, sockaddr_un* addr) {
+    *addr = {};
+    addr->sun_family = AF_UNIX;
+    // An abstract name: a leading NUL, then the name's bytes, no terminator.
+    std::memcpy(addr->sun_path + 1, name.constData(), size_t(name.size()));
+    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+}
+
+enum class NameHolder { None, Ours, Stranger };
+
+// Who listens on the name: no one, a process of this user (its number in *holder, 0 when it
+// is not in our process-number space), or a process of another user (or one that does not
+// take the connection), whose name it is not ours to trust.
+NameHolder askGuard(const QByteArray& name, long long* holder) {
+    sockaddr_un addr;
+    const socklen_t size = guardAddress(name, &addr);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return NameHolder::Stranger;
+        const int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), size);
+        const int error = errno;
+        struct ucred cred {};
+        socklen_t credSize = sizeof cred;
+        const bool known =
+            rc == 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &credSize) == 0;
+        ::close(fd);
+        if (known) {
+            if (cred.uid != ::getuid())
+                return NameHolder::Stranger;
+            if (holder)
+                *holder = cred.pid;
+            return NameHolder::Ours;
+        }
+        if (rc != 0 && error == ENOENT)
+            return NameHolder::None; // no one has the name
+        // Refused: its holder is between binding and listening, or a socket that never
+        // listens has it; busy: its queue is full. Asked again a moment later.
+        if (rc != 0 && error != ECONNREFUSED && error != EAGAIN)
+            return NameHolder::Stranger;
+        ::usleep(2000);
+    }
+    return NameHolder::Stranger;
+}
+
+void serveGuard(int fd, int wake) {
+    // The program's signals are for its window's thread.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    int pause = -1;
+    for (;;) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+        const int n = ::poll(fds, 2, pause);
+        if (n < 0 && errno != EINTR)
+            return;
+        if (n > 0 && fds[1].revents != 0)
+            return;
+        pause = -1;
+        for (;;) {
+            const int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0) {
+                ::close(client);
+                continue;
+            }
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                pause = 250; // no descriptor now: the clients wait in the queue
+            else if (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED)
+                pause = 1000;
+            break;
+        }
+    }
+}
+
+// Takes the mutex's name: a guard when it was free, nullptr when someone has it (who, in
+// *holder) or when the name cannot be had (*holder says NameHolder::Stranger then).
+Guard* takeGuard(const QString& mutexName, NameHolder* holder, long long* pid) {
+    const QByteArray name = guardName(mutexName);
+    sockaddr_un addr;
+    const socklen_t size = guardAddress(name, &addr);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            break;
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), size) == 0 &&
+            ::listen(fd, SOMAXCONN) == 0) {
+            auto* guard = new Guard;
+            guard->fd = fd;
+            if (::pipe2(guard->wake, O_CLOEXEC) == 0) {
+                guard->thread = std::thread(serveGuard, fd, guard->wake[0]);
+                *holder = NameHolder::None;
+                return guard;
+            }
+            ::close(fd);
+            delete guard;
+            break;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error != EADDRINUSE)
+            break;
+        *holder = askGuard(name, pid);
+        if (*holder != NameHolder::None)
+            return nullptr;
+        // Its holder ended just now: the name is free again.
+    }
+    *holder = NameHolder::Stranger;
+    return nullptr;
+}
+
+void dropGuard(Guard* guard) {
+    if (!guard)
+        return;
+    const char end = 0;
+    (void)::write(guard->wake[1], &end, 1);
+    if (guard->thread.joinable())
+        guard->thread.join();
+    ::close(guard->fd); // the name is free from here on
+    ::close(guard->wake[0]);
+    ::close(guard->wake[1]);
+    delete guard;
+}
+
 } // namespace
 
 DWORD GetLastError() {
@@ -93,22 +254,38 @@ bool stillAtPath(int fd, const QString& name) {
 }
 
 void noteUsedFolder(const QString& name) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(lockPath(name)).absolutePath());
     std::lock_guard<std::mutex> g(gTableMutex);
-    if (!gUsedFolder.isEmpty())
-        return;
-    gUsedFolder = QFile::encodeName(QFileInfo(lockPath(name)).absolutePath());
-    std::atexit(platform::RemoveRuntimeDirIfUnused);
+    const bool first = gUsedFolder.isEmpty();
+    gUsedFolder = folder; // the folder made anew may be another one
+    if (first)
+        std::atexit(platform::RemoveRuntimeDirIfUnused);
 }
 } // namespace
 
-HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL bInitialOwner, const QString& lpName) {
+namespace {
+QString gProblem; // why the last CreateMutexA could not make sure of its mutex
+
+void tellOnce(const QString& text) {
+    static QStringList told;
+    std::lock_guard<std::mutex> g(gTableMutex);
+    if (told.contains(text))
+        return;
+    told << text;
+    qWarning("tallix-time: %s", qPrintable(text));
+}
+
+// Takes the lock file of the mutex: its descriptor, locked, with our number in it; -1 when
+// another process holds it (*held) or when it cannot be had.
+int takeLockFile(const QString& name, bool* held) {
+    *held = false;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const int fd = openLockFile(lpName);
+        const int fd = openLockFile(name);
         if (fd < 0)
-            break;
+            return -1;
         struct flock fl = wholeFile(F_WRLCK);
         if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) {
-            if (!stillAtPath(fd, lpName)) {
+            if (!stillAtPath(fd, name)) {
                 ::close(fd);
                 continue;
             }
@@ -119,23 +296,61 @@ HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL bInitialOwner, const QString& lpN
             const bool told = ::ftruncate(fd, 0) == 0 &&
                               ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) == pid.size();
             Q_UNUSED(told);
-            noteUsedFolder(lpName);
-            SetLastError(ERROR_SUCCESS);
-            return addHandle(MutexHandle{fd, true, bInitialOwner != 0});
+            noteUsedFolder(name);
+            return fd;
         }
-        if (errno == EAGAIN || errno == EACCES) {
-            // Someone else's mutex: a handle to it, without ownership.
-            SetLastError(ERROR_ALREADY_EXISTS);
-            return addHandle(MutexHandle{fd, false, false});
-        }
+        *held = errno == EAGAIN || errno == EACCES;
         ::close(fd);
-        break;
+        return -1;
     }
+    return -1;
+}
+} // namespace
+
+HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL bInitialOwner, const QString& lpName) {
+    // The name first: while a process of ours holds it, the mutex is that process's, whatever
+    // became of the files (a cleaning tool may take the whole cache folder away).
+    NameHolder holder = NameHolder::None;
+    long long pid = 0;
+    Guard* guard = takeGuard(lpName, &holder, &pid);
+    if (holder == NameHolder::Ours) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return addHandle(MutexHandle{-1, false, false, nullptr, lpName});
+    }
+    const QString folder = QFileInfo(lockPath(lpName)).absolutePath();
+    if (holder == NameHolder::Stranger)
+        tellOnce(QStringLiteral("another user's process holds the name that keeps this program "
+                                "to one copy on this machine: only the lock file in %1 does so "
+                                "now")
+                     .arg(folder));
+    // Then the lock file, which every copy takes too (one that started before the name was
+    // taken holds only the file).
+    bool held = false;
+    const int fd = takeLockFile(lpName, &held);
+    if (held) {
+        dropGuard(guard);
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return addHandle(MutexHandle{-1, false, false, nullptr, lpName});
+    }
+    if (fd >= 0 || guard) {
+        // A name without a file (no folder can hold it) still keeps the mutex ours.
+        gProblem.clear();
+        SetLastError(ERROR_SUCCESS);
+        return addHandle(MutexHandle{fd, fd >= 0, bInitialOwner != 0, guard, lpName});
+    }
+    const QString problem = platform::RuntimeDirProblem();
+    gProblem = QStringLiteral("the name that keeps it to one copy on this machine is another "
+                              "user's, and its lock file cannot be made in %1")
+                   .arg(problem.isEmpty() ? folder : problem);
     SetLastError(ERROR_ACCESS_DENIED);
     return 0;
 }
 
 HANDLE OpenMutexA(DWORD, BOOL, const QString& lpName) {
+    if (askGuard(guardName(lpName), nullptr) == NameHolder::Ours) {
+        SetLastError(ERROR_SUCCESS);
+        return addHandle(MutexHandle{-1, false, false, nullptr, lpName});
+    }
     const int fd = ::open(QFile::encodeName(lockPath(lpName)).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -149,7 +364,7 @@ HANDLE OpenMutexA(DWORD, BOOL, const QString& lpName) {
         return 0;
     }
     SetLastError(ERROR_SUCCESS);
-    return addHandle(MutexHandle{fd, false, false});
+    return addHandle(MutexHandle{fd, false, false, nullptr, lpName});
 }
 
 BOOL ReleaseMutex(HANDLE hMutex) {
@@ -175,13 +390,22 @@ BOOL CloseHandle(HANDLE hObject) {
         h = *it;
         gHandles.erase(it);
     }
-    ::close(h.fd); // closing the description drops its lock
+    if (h.fd >= 0)
+        ::close(h.fd); // closing the description drops its lock
+    dropGuard(h.guard);
     return 1;
 }
 
 namespace platform {
 
+QString MutexProblem() {
+    return gProblem;
+}
+
 long long MutexHolderProcess(const QString& name) {
+    long long holder = 0;
+    if (askGuard(guardName(name), &holder) == NameHolder::Ours && holder > 0)
+        return holder;
     const int fd = ::open(QFile::encodeName(lockPath(name)).constData(),
                           O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -194,6 +418,45 @@ long long MutexHolderProcess(const QString& name) {
     bool ok = false;
     const long long pid = n > 0 ? QByteArray(buffer, n).trimmed().toLongLong(&ok) : 0;
     return ok && pid > 0 ? pid : 0;
+}
+
+void KeepMutexFilesInPlace() {
+    struct Missing {
+        HANDLE handle;
+        QString name;
+    };
+    std::vector<Missing> missing;
+    {
+        std::lock_guard<std::mutex> g(gTableMutex);
+        for (auto it = gHandles.cbegin(); it != gHandles.cend(); ++it)
+            if (it->guard)
+                missing.push_back({it.key(), it->name});
+    }
+    for (const Missing& m : missing) {
+        int old = -1;
+        {
+            std::lock_guard<std::mutex> g(gTableMutex);
+            old = gHandles.value(m.handle).fd;
+        }
+        if (old >= 0 && stillAtPath(old, m.name))
+            continue;
+        // Taken away (with the folder, most often): the name kept the mutex ours meanwhile, so
+        // the file made anew is ours to lock.
+        bool held = false;
+        const int fd = takeLockFile(m.name, &held);
+        if (fd < 0)
+            continue;
+        std::lock_guard<std::mutex> g(gTableMutex);
+        auto it = gHandles.find(m.handle);
+        if (it == gHandles.end()) {
+            ::close(fd);
+            continue;
+        }
+        if (it->fd >= 0)
+            ::close(it->fd);
+        it->fd = fd;
+        it->locked = true;
+    }
 }
 
 namespace {
@@ -271,9 +534,15 @@ void RemoveRuntimeDirIfUnused() {
         // and makes the folder and file anew.
         for (const QByteArray& path : locks)
             ::unlink(path.constData());
+        // The folder above goes too when it is one of the fallbacks and nothing else is in it
+        // (the home's cache folders stay).
+        const QString above = QFileInfo(QFile::decodeName(folder)).absolutePath();
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
         if (::rmdir(folder.constData()) == 0 &&
-            QFileInfo(QFile::decodeName(folder)).absolutePath() == SharedRuntimeBase())
-            ::rmdir(QFile::encodeName(SharedRuntimeBase()).constData());
+            (above == SharedRuntimeBase() ||
+             (runtime.startsWith('/') && above == QDir::cleanPath(QFile::decodeName(runtime)) +
+                                                      QStringLiteral("/tallix-time"))))
+            ::rmdir(QFile::encodeName(above).constData());
     }
     for (const int fd : taken)
         ::close(fd);

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
@@ -23,36 +25,126 @@ QString envDir(const char* name) {
     return QString::fromLocal8Bit(v);
 }
 
-// A real folder (no link) of this user that no one else may enter.
-bool isPrivateFolderOfOurs(const QString& path) {
+// Why the folder at the path is no private folder of this user (a link, another user's...);
+// "" when it is one.
+QString notPrivateFolderOfOurs(const QString& path) {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_uid == ::getuid() && (st.st_mode & 0077) == 0;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("it is a link");
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("it is not a folder");
+    if (st.st_uid != ::getuid())
+        return QStringLiteral("it belongs to another user");
+    if ((st.st_mode & 0077) != 0)
+        return QStringLiteral("other users may enter it");
+    return {};
 }
 
 // Makes the folder (never through a link) or takes the one there when it is ours, made
 // private and writable; "" when what is there is not a folder of ours that we can write in
-// (a read-only home).
-QString privateSubfolder(const QString& path) {
+// (a read-only home), and then why in *why.
+QString privateSubfolder(const QString& path, QString* why = nullptr) {
     const QByteArray p = QFile::encodeName(path);
-    ::mkdir(p.constData(), 0700);
+    const int made = ::mkdir(p.constData(), 0700) == 0 ? 0 : errno;
+    const auto refused = [&](const QString& reason) {
+        if (why)
+            *why = reason;
+        return QString();
+    };
     struct stat st {};
-    if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return {};
+    if (::lstat(p.constData(), &st) != 0)
+        return refused(QString::fromLocal8Bit(std::strerror(made ? made : errno)));
+    if (S_ISLNK(st.st_mode))
+        return refused(QStringLiteral("it is a link"));
+    if (!S_ISDIR(st.st_mode))
+        return refused(QStringLiteral("it is not a folder"));
+    if (st.st_uid != ::getuid())
+        return refused(QStringLiteral("it belongs to another user"));
     if ((st.st_mode & 0777) != 0700 && ::chmod(p.constData(), 0700) != 0)
-        return {};
-    return ::access(p.constData(), W_OK | X_OK) == 0 ? path : QString();
+        return refused(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::access(p.constData(), W_OK | X_OK) != 0)
+        return refused(QString::fromLocal8Bit(std::strerror(errno)));
+    return path;
 }
 
 QByteArray firstLineOf(const char* path) {
     QFile f(QString::fromLatin1(path));
     return f.open(QIODevice::ReadOnly) ? f.readLine(256).trimmed() : QByteArray();
 }
+
+// Says a refusal on standard error once per process: a folder refused is named, not passed
+// over in silence.
+void tellOnce(const QString& text) {
+    static std::mutex guard;
+    static QStringList told;
+    std::lock_guard<std::mutex> g(guard);
+    if (told.contains(text))
+        return;
+    told << text;
+    qWarning("tallix-time: %s", qPrintable(text));
+}
+
+struct Resolved {
+    QString dir;
+    QString problem; // why no folder could be had: every one refused, and why
+};
+
+Resolved resolveRuntimeDir() {
+    // One place per user and machine whatever the session's variables say or who made what in
+    // /tmp, so that every start finds the running copy: a folder in the user's own home, where
+    // no one else can make or take it, with a folder of its own for each machine that shares
+    // the home (the files name process numbers and sockets that only mean something there).
+    const QString machine = QStringLiteral("/") + MachineFolderName();
+    const QString cache = HomeFolder() + QStringLiteral("/.cache");
+    const QString run = cache + QStringLiteral("/tallix-time/run");
+    QDir().mkpath(cache + QStringLiteral("/tallix-time"));
+    QString why;
+    if (!privateSubfolder(run, &why).isEmpty() && !privateSubfolder(run + machine, &why).isEmpty())
+        return {run + machine, {}};
+    // Said by the first folder of the way that could not be made (a read-only home, a file).
+    for (const QString& above : {cache, cache + QStringLiteral("/tallix-time")}) {
+        struct stat st {};
+        if (::mkdir(QFile::encodeName(above).constData(), 0700) != 0 && errno != EEXIST) {
+            why = QString::fromLocal8Bit(std::strerror(errno));
+            break;
+        }
+        if (::stat(QFile::encodeName(above).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            why = QStringLiteral("%1 is not a folder").arg(above);
+            break;
+        }
+    }
+    QStringList refused{QStringLiteral("%1 cannot be used (%2)").arg(run, why)};
+    // A home that cannot hold it (read-only, another user's, a file in the way): one fixed
+    // place of ours on this machine, created private and never followed through a link.
+    const QString shared = SharedRuntimeBase();
+    ::mkdir(QFile::encodeName(shared).constData(), 0700);
+    why = notPrivateFolderOfOurs(shared);
+    if (why.isEmpty() && !privateSubfolder(shared + machine, &why).isEmpty())
+        return {shared + machine, {}};
+    refused << QStringLiteral("%1 is not used: %2").arg(shared, why);
+    // Only when another user took that place: the session's runtime folder, when private.
+    const QString base = envDir("XDG_RUNTIME_DIR");
+    if (!base.isEmpty()) {
+        why = notPrivateFolderOfOurs(base);
+        QString dir;
+        if (why.isEmpty())
+            dir = privateSubfolder(base + QStringLiteral("/tallix-time"), &why);
+        if (!dir.isEmpty() && !privateSubfolder(dir + machine, &why).isEmpty()) {
+            tellOnce(refused.last());
+            return {dir + machine, {}};
+        }
+        refused << QStringLiteral("%1 is not used: %2").arg(base, why);
+    }
+    return {run + machine, refused.join(QStringLiteral("; "))};
+}
 } // namespace
 
-QString MachineFolderName() {
-    // Computed once: neither the machine nor our process-number space changes while we run.
-    static const QString name = [] {
+QByteArray MachineIdentity() {
+    // Read once: neither the machine, its boot nor our process-number space changes while we
+    // run.
+    static const QByteArray identity = [] {
         QByteArray machine = firstLineOf("/etc/machine-id");
         if (machine.isEmpty())
             machine = firstLineOf("/var/lib/dbus/machine-id");
@@ -61,13 +153,27 @@ QString MachineFolderName() {
             ::gethostname(host, sizeof host - 1);
             machine = host;
         }
+        // Machines cloned from one image share their machine id, and each runs in its first
+        // process-number space, whose number is the same everywhere: the kernel's id of its
+        // boot tells them apart.
+        const QByteArray boot = firstLineOf("/proc/sys/kernel/random/boot_id");
         // Containers of one machine have their own process numbers: the files name processes.
         char ns[64] = {};
         (void)::readlink("/proc/self/ns/pid", ns, sizeof ns - 1);
+        return machine + '\n' + boot + '\n' + QByteArray(ns);
+    }();
+    return identity;
+}
+
+QString MachineFolderName() {
+    static const QString name = [] {
         // The machine's id itself is not to be shown: a hash keyed by it names the folder.
+        const QByteArray identity = MachineIdentity();
+        const QByteArray machine = identity.left(identity.indexOf('\n'));
         return QString::fromLatin1(
-            QMessageAuthenticationCode::hash(QByteArray("tallix-time run folder\n") + ns, machine,
-                                             QCryptographicHash::Sha256)
+            QMessageAuthenticationCode::hash(QByteArray("tallix-time run folder\n") +
+                                                 identity.mid(machine.size() + 1),
+                                             machine, QCryptographicHash::Sha256)
                 .toHex()
                 .left(16));
     }();
@@ -101,30 +207,11 @@ QString SharedRuntimeBase() {
 }
 
 QString RuntimeDir() {
-    // One place per user and machine whatever the session's variables say or who made what in
-    // /tmp, so that every start finds the running copy: a folder in the user's own home, where
-    // no one else can make or take it, with a folder of its own for each machine that shares
-    // the home (the files name process numbers and sockets that only mean something there).
-    const QString machine = QStringLiteral("/") + MachineFolderName();
-    const QString cache = HomeFolder() + QStringLiteral("/.cache");
-    const QString run = cache + QStringLiteral("/tallix-time/run");
-    QDir().mkpath(cache + QStringLiteral("/tallix-time"));
-    if (!privateSubfolder(run).isEmpty() && !privateSubfolder(run + machine).isEmpty())
-        return run + machine;
-    // A home that cannot hold it (read-only, another user's, a file in the way): one fixed
-    // place of ours on this machine, created private and never followed through a link.
-    const QString shared = SharedRuntimeBase();
-    ::mkdir(QFile::encodeName(shared).constData(), 0700);
-    if (isPrivateFolderOfOurs(shared) && !privateSubfolder(shared + machine).isEmpty())
-        return shared + machine;
-    // Only when another user took that place: the session's runtime folder, when private.
-    const QString base = envDir("XDG_RUNTIME_DIR");
-    if (!base.isEmpty() && isPrivateFolderOfOurs(base)) {
-        const QString dir = privateSubfolder(base + QStringLiteral("/tallix-time"));
-        if (!dir.isEmpty() && !privateSubfolder(dir + machine).isEmpty())
-            return dir + machine;
-    }
-    return run + machine;
+    return resolveRuntimeDir().dir;
+}
+
+QString RuntimeDirProblem() {
+    return resolveRuntimeDir().problem;
 }
 
 namespace {

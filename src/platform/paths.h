@@ -14,11 +14,18 @@ QString HomeFolder();
 // start of the user's on this machine, whatever XDG_RUNTIME_DIR says, and another one on each
 // other machine that shares the home. Only when the home cannot hold it,
 // /tmp/tallix-time-UID/MACHINE (SharedRuntimeBase()), the same whatever the environment; only
-// when another user took that, $XDG_RUNTIME_DIR/tallix-time/MACHINE when that is private.
+// when another user took that, $XDG_RUNTIME_DIR/tallix-time/MACHINE when that is private (the
+// folder refused is then said once on standard error). Made again when it was removed.
 QString RuntimeDir();
+// Why RuntimeDir() is no usable folder: each folder refused, and why; "" when it is one.
+QString RuntimeDirProblem();
 // The name of this machine's folder in RuntimeDir()'s parent: a hash of the machine's id (or
-// its host name where it has none) and of its process-number space (a container's own).
+// its host name where it has none), of its boot and of its process-number space (a
+// container's own).
 QString MachineFolderName();
+// What tells this machine apart from others: its id (or host name), the id of its boot and its
+// process-number space, one a line. Not to be shown: only hashes keyed by it are.
+QByteArray MachineIdentity();
 // /tmp/tallix-time-UID: where RuntimeDir() goes when the home cannot hold it.
 QString SharedRuntimeBase();
 // A new private folder with a short path (/tmp/tallix-XXXXXX), "" when none can be made: for

@@ -49,6 +49,8 @@ constexpr quint32 kFirstHandle = 0x100000;
 constexpr quint32 kHandleBlock = 256;
 // sun_path holds 108 bytes with its terminator.
 constexpr qsizetype kMaxSocketPath = 107;
+// How often the running copy looks whether its files are still where other starts look.
+constexpr int kKeepFindableMs = 2000;
 
 struct Published {
     HWND hwnd = 0;
@@ -164,9 +166,12 @@ QString unescapeField(const QString& s) {
 // Window numbers come in blocks from a counter all our processes share, so that no two
 // windows of the user's session get the same number, however many are made. Without the
 // shared counter (no runtime folder) the numbers are unique within the process.
+quint32 gNextHandle = 0; // the next number of our block, and the block's end
+quint32 gBlockEnd = 0;
+
 HWND newHandle() {
-    static quint32 next = 0;
-    static quint32 end = 0;
+    quint32& next = gNextHandle;
+    quint32& end = gBlockEnd;
     if (next == 0 || next >= end) {
         quint32 start = next < kFirstHandle ? kFirstHandle : next;
         const QString path = windowsDir() + QStringLiteral("/handles");
@@ -480,30 +485,90 @@ void takeClient(QLocalSocket* s) {
     serve(s, idle);
 }
 
-void ensureServer() {
-    if (gServer)
-        return;
-    sweepLeftovers();
-    gServer = new platform::LocalListener();
-    gServer->setMaxClients(platform::kHandoverClientCap, "NO\n");
+void replaceKept(char** kept, const QString& path) {
+    char* old = *kept;
+    *kept = keep(path);
+    std::free(old);
+}
+
+// Listens for requests where other starts look: beside our list, or in a short private folder
+// of ours when that path is too deep for a socket.
+void listenForRequests() {
+    gSocketPath.clear();
+    if (!gShortFolder.isEmpty()) { // listening again: what is left of the one before goes
+        removeOwn(gShortFolder + QStringLiteral("/%1.sock").arg(::getpid()), Kind::Socket);
+        ::rmdir(QFile::encodeName(gShortFolder).constData());
+        gShortFolder.clear();
+    }
+    const QString problem = platform::RuntimeDirProblem();
     QString path = defaultSocketPath(::getpid());
-    if (QFile::encodeName(path).size() > kMaxSocketPath) {
+    if (problem.isEmpty() && QFile::encodeName(path).size() > kMaxSocketPath) {
         // Too deep for a socket: a short private folder of our own instead, named in our list.
         gShortFolder = platform::MakeShortPrivateFolder();
         if (!gShortFolder.isEmpty())
             path = gShortFolder + QStringLiteral("/%1.sock").arg(::getpid());
     }
     removeOwn(path, Kind::Socket); // a socket of an earlier process with our number
-    if (!gServer->listen(path)) {
-        qWarning("tallix-time: cannot listen on %s: %s", qPrintable(path),
-                 qPrintable(gServer->errorString()));
-    } else {
+    // With no folder to hold our list, no start would find the socket: the start says why once.
+    if (problem.isEmpty() && !gServer->listen(path)) {
+        // Tried again now and then: said once for each path and reason.
+        static QString told;
+        const QString warning = path + QStringLiteral(": ") + gServer->errorString();
+        if (warning != told)
+            qWarning("tallix-time: cannot listen on %s", qPrintable(warning));
+        told = warning;
+    } else if (problem.isEmpty()) {
         gSocketPath = path;
     }
-    gExitList = keep(listPath(::getpid()));
-    gExitSocket = keep(gSocketPath);
-    gExitFolder = keep(gShortFolder);
+    replaceKept(&gExitList, listPath(::getpid()));
+    replaceKept(&gExitSocket, gSocketPath);
+    replaceKept(&gExitFolder, gShortFolder);
+}
+
+// Puts back what lets other starts find this copy where something took it away (a cleaning
+// tool removed the cache folder, or the short socket folder in /tmp): the folder, the mutex's
+// lock file, the socket, the window list and the window-number counter. The mutex itself is
+// never in doubt meanwhile (its name is no file), so no other copy can have taken the place.
+void keepFindable() {
+    if (!platform::RuntimeDirProblem().isEmpty())
+        return;
+    platform::KeepMutexFilesInPlace();
+    bool rewrite = kindOf(listPath(::getpid())) != Kind::File;
+    if (!gServer->isListening() || !gServer->stillAtPath()) {
+        listenForRequests();
+        rewrite = true;
+    }
+    if (rewrite && !gOwn.empty()) {
+        writeOwnList();
+        // The folder may be another one now (the home cannot hold it any more): the list an
+        // end removes is the one there.
+        replaceKept(&gExitList, listPath(::getpid()));
+    }
+    // Our numbers stay ours: a counter made anew starts past our block.
+    const QString counter = windowsDir() + QStringLiteral("/handles");
+    if (gBlockEnd != 0 && kindOf(counter) != Kind::File) {
+        const QByteArray p = QFile::encodeName(counter);
+        const int fd =
+            ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            const QByteArray after = QByteArray::number(gBlockEnd) + '\n';
+            (void)::write(fd, after.constData(), size_t(after.size()));
+            ::close(fd);
+        }
+    }
+}
+
+void ensureServer() {
+    if (gServer)
+        return;
+    sweepLeftovers();
+    gServer = new platform::LocalListener();
+    gServer->setMaxClients(platform::kHandoverClientCap, "NO\n");
+    listenForRequests();
     std::atexit(removeOwnFiles);
+    auto* watch = new QTimer(gServer);
+    QObject::connect(watch, &QTimer::timeout, keepFindable);
+    watch->start(kKeepFindableMs);
     if (QCoreApplication::instance())
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                          removeOwnFiles);

@@ -1,14 +1,16 @@
 // One copy per user on each machine, as users start it: a second start finds the running copy
-// whatever the session's XDG_RUNTIME_DIR says, whoever made folders in /tmp and wherever the
-// home can hold the program's folder; a start on another machine that shares the home runs its
-// own copy and leaves the first machine's files alone; a second start that cannot hand over says
-// so instead of waiting in silence; and nothing of the program stays in /tmp.
+// whatever the session's XDG_RUNTIME_DIR says, whoever made folders in /tmp, wherever the
+// home can hold the program's folder and whatever a cleaning tool removed under the running
+// copy; a start on another machine that shares the home (one cloned from the same image too)
+// runs its own copy and leaves the first machine's files alone; a folder refused is named; a
+// second start that cannot hand over says so instead of waiting in silence; and nothing of the
+// program stays in /tmp or in the session's runtime folder.
 //
 // Each copy runs in a mount namespace of its own whose /tmp is a folder of the test's (the same
 // for every copy of a machine), so the test sees all that the program makes there and never
-// meets the machine's /tmp. A second machine is a namespace with its own host name, machine id,
-// process numbers and /tmp. An ordinary user gets the namespaces in a user namespace of its own
-// where it is root.
+// meets the machine's /tmp. A second machine is a namespace with its own host name, /tmp, and
+// machine id, boot id or process numbers. An ordinary user gets the namespaces in a user
+// namespace of its own where it is root.
 #include "fakes/child_process.h"
 #include "fakes/wait_for.h"
 #include "platform/paths.h"
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,11 +85,13 @@ protected:
     // Root makes its namespaces; an ordinary user makes them in a user namespace where it is
     // root (an ordinary user cannot mount in its own). A machine has its own host name and
     // process numbers too.
-    static QStringList namespaceOptions(bool machine) {
+    static QStringList namespaceOptions(bool machine, bool ownPids = true) {
         QStringList args{QStringLiteral("--mount"), QStringLiteral("--propagation"),
                          QStringLiteral("private")};
         if (machine)
-            args << QStringLiteral("--uts") << QStringLiteral("--pid") << QStringLiteral("--fork");
+            args << QStringLiteral("--uts");
+        if (machine && ownPids)
+            args << QStringLiteral("--pid") << QStringLiteral("--fork");
         if (::geteuid() != 0)
             args.prepend(QStringLiteral("--map-root-user"));
         return args;
@@ -99,7 +104,10 @@ protected:
             QDir().mkpath(folder + build.mid(4));
     }
 
-    QString home() const { return root.filePath(QStringLiteral("home")); }
+    QString home() const {
+        return deepHome ? root.filePath(QStringLiteral("home/") + QString(60, u'h'))
+                        : root.filePath(QStringLiteral("home"));
+    }
     QString tmp() const { return root.filePath(QStringLiteral("tmp")); }
     QString run() const { return root.filePath(QStringLiteral("run")); }
     QString otherRun() const { return root.filePath(QStringLiteral("run2")); }
@@ -154,6 +162,7 @@ protected:
             makeBuildTreePlace(ownTmp);
         started.push_back(std::make_unique<QProcess>());
         QProcess* p = started.back().get();
+        output.erase(p);
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
         StartInOwnSession(*p);
@@ -162,14 +171,16 @@ protected:
             QStringList args{QStringLiteral("--target"), QString::number(enter)};
             if (::geteuid() != 0) // its user, root there already (no groups may be set there)
                 args << QStringLiteral("--user") << QStringLiteral("--preserve-credentials");
-            args << QStringLiteral("--mount") << QStringLiteral("--uts") << QStringLiteral("--pid")
-                 << QStringLiteral("--") << QStringLiteral(TALLIX_EXE);
+            args << QStringLiteral("--mount") << QStringLiteral("--uts");
+            if (machinesHaveOwnPids)
+                args << QStringLiteral("--pid");
+            args << QStringLiteral("--") << QStringLiteral(TALLIX_EXE);
             p->start(QStringLiteral("nsenter"), args);
         } else
-            p->start(QStringLiteral("unshare"), namespaceOptions(!machineTmp.isEmpty())
-                                                    << QStringLiteral("--") << QStringLiteral("sh")
-                                                    << QStringLiteral("-c") << namespaceScript(more)
-                                                    << ownTmp << QStringLiteral(TALLIX_EXE));
+            p->start(QStringLiteral("unshare"),
+                     namespaceOptions(!machineTmp.isEmpty(), machinesHaveOwnPids)
+                         << QStringLiteral("--") << QStringLiteral("sh") << QStringLiteral("-c")
+                         << namespaceScript(more) << ownTmp << QStringLiteral(TALLIX_EXE));
         EXPECT_TRUE(p->waitForStarted(kStep));
         return p;
     }
@@ -198,8 +209,30 @@ protected:
         return left;
     }
 
+    // Where a path a copy names (a socket in its list) is seen from here: its /tmp is a folder
+    // of the test's, with the build tree back in its place.
+    static QString seenFromHere(const QString& path, const QString& copysTmp) {
+        const QString build = QStringLiteral(TALLIX_BUILD_DIR);
+        if (path.startsWith(QStringLiteral("/tmp/")) && !path.startsWith(build + u'/'))
+            return copysTmp + path.mid(4);
+        return path;
+    }
+
+    // All a copy has said on its output so far.
+    QByteArray said(QProcess* p) {
+        QByteArray& all = output[p];
+        all += p->readAll();
+        return all;
+    }
+
     QTemporaryDir root{QStringLiteral(TALLIX_BUILD_DIR "/one-copy-XXXXXX")};
     std::vector<std::unique_ptr<QProcess>> started;
+    std::map<QProcess*, QByteArray> output; // a new process may take a gone one's address
+    // Machines are made with their own process numbers (else in the first process-number space,
+    // as every machine runs).
+    bool machinesHaveOwnPids = true;
+    // A home so deep that a copy's socket goes into a short folder in /tmp.
+    bool deepHome = false;
 };
 
 // A second start with the environment changed since the first, or the shared folder of /tmp
@@ -290,94 +323,294 @@ TEST_F(OneCopy, ASecondStartFindsTheRunningCopyWhateverTheEnvironment) {
     }
 }
 
-// Two machines that share the home (a network folder), each with its own host name, machine
-// id, process numbers and /tmp: a start on the second runs a copy of its own there and leaves the
-// first machine's window list and socket alone; on each machine a second start hands over to
-// that machine's copy; and nothing is left in either /tmp.
+// A cleaning tool (or the user) removes the cache under the running copy, all of it or a part,
+// or puts something else where it was: a second and a third start still hand over to the
+// running copy and end, so that one copy sounds each athan; the copy puts its files back where
+// starts look for them, and leaves nothing in /tmp once it ends.
+TEST_F(OneCopy, TheRunningCopyStaysTheOnlyOneWhateverIsCleaned) {
+    struct Case {
+        const char* what;
+        QString removed;
+        bool fileInstead;  // a file where the folder was: the home cannot hold it any more
+        bool deep = false; // the copy's socket in a short folder of /tmp, which stays
+    };
+    deepHome = false;
+    const QString cache = home() + QStringLiteral("/.cache");
+    const Case cases[] = {
+        {"~/.cache removed", cache, false},
+        {"the run folder removed", ProgramRuntimeFolder(home()), false},
+        {"the windows folder removed", ProgramRuntimeFolder(home()) + QStringLiteral("/windows"),
+         false},
+        {"~/.cache removed and a file made in its place", cache, true},
+        {"~/.cache removed and a file made in its place, a deep home", QString(), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        deepHome = c.deep;
+        ASSERT_TRUE(QDir().mkpath(home()));
+        const QString removed =
+            c.removed.isEmpty() ? home() + QStringLiteral("/.cache") : c.removed;
+        QProcess* first = start(QString());
+        ASSERT_TRUE(WaitFor([&] { return mainWindowShown(first->processId()); }, kStep))
+            << said(first).constData();
+        // As a cleaning tool does, while the copy may be writing there (then again).
+        ASSERT_TRUE(WaitFor([&] { return QDir(removed).removeRecursively(); }, kStep));
+        if (c.fileInstead) {
+            QFile file(removed);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        for (const char* which : {"a second start", "a third start"}) {
+            SCOPED_TRACE(which);
+            QProcess* again = start(QString());
+            const qint64 againPid = again->processId();
+            const bool ended = again->waitForFinished(kStep);
+            EXPECT_TRUE(ended) << "it runs beside the first: " << said(again).constData();
+            if (ended) {
+                EXPECT_EQ(again->exitCode(), 0) << said(again).constData();
+            }
+            EXPECT_EQ(first->state(), QProcess::Running);
+            EXPECT_TRUE(mainWindowState(againPid).isEmpty()) << "a second main window";
+        }
+        EXPECT_TRUE(mainWindowShown(first->processId())) << "the copy's list was not put back";
+        for (auto& p : started)
+            EndGently(*p);
+        EXPECT_EQ(first->exitCode(), 0);
+        EXPECT_TRUE(leftInTmp().isEmpty())
+            << "left in /tmp: " << leftInTmp().join(u' ').toStdString();
+        started.clear();
+        QFile::remove(removed);
+    }
+    deepHome = false;
+}
+
+// Where /tmp/tallix-time-UID is no private folder of this user (another user's, open to all,
+// a link), it is refused and named. With the session's runtime folder, the copy keeps its
+// files there, a second start hands over, and nothing is left there once it ends. With no
+// folder at all (a read-only home too), one copy still runs: a second start says plainly why
+// it cannot bring it forward, naming the folder, and runs no copy of its own.
+TEST_F(OneCopy, AFolderRefusedIsNamedAndOneCopyRunsAllTheSame) {
+    enum class Planted { AnotherUsers, OpenToAll, ALink };
+    struct Case {
+        const char* what;
+        Planted planted;
+        bool runtimeDir; // XDG_RUNTIME_DIR set to a private folder
+    };
+    const Case cases[] = {
+        {"another user's, the session's folder set", Planted::AnotherUsers, true},
+        {"open to all, the session's folder set", Planted::OpenToAll, true},
+        {"a link, the session's folder set", Planted::ALink, true},
+        {"another user's, no session's folder", Planted::AnotherUsers, false},
+        {"open to all, no session's folder", Planted::OpenToAll, false},
+        {"a link, no session's folder", Planted::ALink, false},
+    };
+    const QString readOnlyHome = QStringLiteral("mount --bind \"$HOME\" \"$HOME\"; "
+                                                "mount -o remount,bind,ro \"$HOME\"");
+    const QString target = root.filePath(QStringLiteral("planted-target"));
+    const QByteArray named = "/tmp/tallix-time-0"; // the copies are root in their namespaces
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.planted == Planted::AnotherUsers && ::geteuid() != 0)
+            continue; // only root can give a folder away
+        ASSERT_TRUE(QDir().mkpath(target));
+        ::chmod(QFile::encodeName(target).constData(), 0700);
+        if (c.planted == Planted::ALink) {
+            ASSERT_TRUE(QFile::link(target, squatted()));
+        } else {
+            ASSERT_TRUE(QDir().mkdir(squatted()));
+            ::chmod(QFile::encodeName(squatted()).constData(),
+                    c.planted == Planted::OpenToAll ? 0777 : 0700);
+            if (c.planted == Planted::AnotherUsers) {
+                ASSERT_EQ(::chown(QFile::encodeName(squatted()).constData(), 65534, 65534), 0);
+            }
+        }
+        const QString runtimeDir = c.runtimeDir ? run() : QString();
+        ASSERT_TRUE(QDir().mkpath(run()));
+        ::chmod(QFile::encodeName(run()).constData(), 0700);
+
+        QProcess* first = start(runtimeDir, readOnlyHome);
+        if (c.runtimeDir) {
+            ASSERT_TRUE(WaitFor([&] { return mainWindowShown(first->processId()); }, kStep))
+                << said(first).constData();
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return said(first).contains("no folder can hold"); }, kStep))
+                << said(first).constData();
+        }
+        EXPECT_TRUE(said(first).contains(named))
+            << "the folder refused is not named: " << said(first).constData();
+        EXPECT_LE(said(first).count("tallix-time-0"), 1) << "said more than once";
+
+        QProcess* second = start(runtimeDir, readOnlyHome);
+        if (c.runtimeDir) {
+            const bool ended = second->waitForFinished(kStep);
+            EXPECT_TRUE(ended) << "it runs beside the first: " << said(second).constData();
+            if (ended) {
+                EXPECT_EQ(second->exitCode(), 0) << said(second).constData();
+            }
+        } else {
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    return said(second).contains("already running") ||
+                           second->state() != QProcess::Running;
+                },
+                kStep));
+            EXPECT_TRUE(said(second).contains(
+                QStringLiteral("(process %1)").arg(first->processId()).toUtf8()))
+                << said(second).constData();
+            EXPECT_TRUE(said(second).contains(named)) << said(second).constData();
+            EXPECT_FALSE(said(second).contains("cannot listen")) << said(second).constData();
+        }
+        EXPECT_EQ(first->state(), QProcess::Running);
+        EXPECT_FALSE(said(first).contains("cannot listen")) << said(first).constData();
+
+        for (auto& p : started)
+            EndGently(*p);
+        started.clear();
+        EXPECT_TRUE(QDir(target).isEmpty()) << "written into the planted folder's target";
+        if (c.planted != Planted::ALink) {
+            EXPECT_TRUE(QDir(squatted()).isEmpty()) << "written into the planted folder";
+        }
+        EXPECT_FALSE(QFileInfo::exists(run() + QStringLiteral("/tallix-time")))
+            << "left in the session's runtime folder";
+        if (c.planted == Planted::AnotherUsers) {
+            ::chown(QFile::encodeName(squatted()).constData(), ::getuid(), ::getgid());
+        }
+        QFile::remove(squatted());
+        QDir(squatted()).removeRecursively();
+        QDir(target).removeRecursively();
+        EXPECT_TRUE(leftInTmp().isEmpty())
+            << "left in /tmp: " << leftInTmp().join(u' ').toStdString();
+    }
+}
+
+// Two machines that share the home (a network folder), each with its own host name and /tmp:
+// a start on the second runs a copy of its own there and leaves the first machine's window list
+// and socket alone; on each machine a second start hands over to that machine's copy; and
+// nothing is left in either /tmp. Machines cloned from one image share their machine id and
+// each runs in its first process-number space (whose number is the same on every machine):
+// only the id of their boot tells them apart.
 TEST_F(OneCopy, EachMachineThatSharesTheHomeRunsItsOwnCopy) {
-    struct Machine {
-        QString name, tmp, id;
+    struct Case {
+        const char* what;
+        bool cloned; // one machine id, each machine its own boot, no process numbers of its own
     };
-    Machine machines[2];
-    for (int m = 0; m < 2; ++m) {
-        Machine& machine = machines[m];
-        machine.name = QStringLiteral("machine-%1").arg(m);
-        machine.tmp = root.filePath(machine.name + QStringLiteral("-tmp"));
-        machine.id = root.filePath(machine.name + QStringLiteral("-id"));
-        ASSERT_TRUE(QDir().mkpath(machine.tmp));
-        ::chmod(QFile::encodeName(machine.tmp).constData(), 01777);
-        QFile id(machine.id);
-        ASSERT_TRUE(id.open(QIODevice::WriteOnly));
-        id.write(QByteArray(32, "ab"[m]) + '\n');
-    }
-    // A machine's own name and id (where the system has one) around the program.
-    const auto startOn = [&](const Machine& machine) {
-        QString more = QStringLiteral("hostname '%1'").arg(machine.name);
-        if (QFileInfo::exists(QStringLiteral("/etc/machine-id")))
-            more += QStringLiteral("; mount --bind '%1' /etc/machine-id").arg(machine.id);
-        return start(QString(), more, machine.tmp);
+    const Case cases[] = {
+        {"machines of their own ids and process numbers", false},
+        {"machines cloned from one image", true},
     };
-    // The copy a machine's first start runs: the child of the namespaces' maker, as this test
-    // sees it.
-    const auto copyOf = [](QProcess* maker) {
-        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(maker->processId()));
-        return children.open(QIODevice::ReadOnly) ? children.readAll().trimmed().toLongLong() : 0;
-    };
-    // The folders of the shared home that hold a copy's main window, with that window's list.
-    const auto copiesInHome = [&] {
-        QStringList lists;
-        const QDir run(home() + QStringLiteral("/.cache/tallix-time/run"));
-        QStringList folders = run.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        folders << QStringLiteral(".");
-        for (const QString& folder : folders) {
-            const QDir windows(run.filePath(folder) + QStringLiteral("/windows"));
-            for (const QString& list : windows.entryList({QStringLiteral("*.list")}, QDir::Files))
-                if (!MainWindowStateIn(windows.path(), list.section(u'.', 0, 0).toLongLong())
-                         .isEmpty())
-                    lists << windows.filePath(list);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machinesHaveOwnPids = !c.cloned;
+        struct Machine {
+            QString name, tmp, id, boot;
+        };
+        Machine machines[2];
+        for (int m = 0; m < 2; ++m) {
+            Machine& machine = machines[m];
+            machine.name = QStringLiteral("machine-%1").arg(m);
+            machine.tmp = root.filePath(machine.name + QStringLiteral("-tmp"));
+            machine.id = root.filePath(machine.name + QStringLiteral("-id"));
+            machine.boot = root.filePath(machine.name + QStringLiteral("-boot"));
+            QDir(machine.tmp).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(machine.tmp));
+            ::chmod(QFile::encodeName(machine.tmp).constData(), 01777);
+            QFile id(machine.id);
+            ASSERT_TRUE(id.open(QIODevice::WriteOnly));
+            id.write(QByteArray(32, c.cloned ? 'c' : "ab"[m]) + '\n');
+            QFile boot(machine.boot);
+            ASSERT_TRUE(boot.open(QIODevice::WriteOnly));
+            boot.write(QStringLiteral("%1-2222-3333-4444-555555555555\n")
+                           .arg(QString(8, QChar(u"01"[m])))
+                           .toUtf8());
         }
-        return lists;
-    };
+        // A machine's own name and id (where the system has one), and boot for a clone, around
+        // the program.
+        const auto startOn = [&](const Machine& machine) {
+            QString more = QStringLiteral("hostname '%1'").arg(machine.name);
+            if (QFileInfo::exists(QStringLiteral("/etc/machine-id")))
+                more += QStringLiteral("; mount --bind '%1' /etc/machine-id").arg(machine.id);
+            if (c.cloned)
+                more += QStringLiteral("; mount --bind '%1' /proc/sys/kernel/random/boot_id")
+                            .arg(machine.boot);
+            return start(QString(), more, machine.tmp);
+        };
+        // The copy a machine's first start runs, as this test sees it: the child of the
+        // namespaces' maker, or the maker itself where no process-number space is made.
+        const auto copyOf = [&](QProcess* maker) {
+            if (!machinesHaveOwnPids)
+                return maker->processId();
+            QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(maker->processId()));
+            return children.open(QIODevice::ReadOnly) ? children.readAll().trimmed().toLongLong()
+                                                      : 0;
+        };
+        // The folders of the shared home that hold a copy's main window, with that window's
+        // list.
+        const auto copiesInHome = [&] {
+            QStringList lists;
+            const QDir run(home() + QStringLiteral("/.cache/tallix-time/run"));
+            QStringList folders = run.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            folders << QStringLiteral(".");
+            for (const QString& folder : folders) {
+                const QDir windows(run.filePath(folder) + QStringLiteral("/windows"));
+                for (const QString& list :
+                     windows.entryList({QStringLiteral("*.list")}, QDir::Files))
+                    if (!MainWindowStateIn(windows.path(), list.section(u'.', 0, 0).toLongLong())
+                             .isEmpty())
+                        lists << windows.filePath(list);
+            }
+            return lists;
+        };
+        // Where the copy of the list listens: the list's first line names it (beside the list,
+        // or in a short folder of its machine's /tmp when that path is too deep for a socket).
+        const auto socketOf = [&](const QString& list, const Machine& machine) {
+            QFile file(list);
+            if (!file.open(QIODevice::ReadOnly))
+                return QString();
+            const QList<QByteArray> first = file.readLine().trimmed().split('\t');
+            if (first.size() != 2 || first[0] != "@socket")
+                return QString();
+            return seenFromHere(QString::fromUtf8(first[1]), machine.tmp);
+        };
 
-    QProcess* first = startOn(machines[0]);
-    ASSERT_TRUE(WaitFor([&] { return copiesInHome().size() == 1; }, kStep))
-        << first->readAll().constData();
-    const QString firstList = copiesInHome().value(0);
-    const QString firstSocket = firstList.chopped(5) + QStringLiteral(".sock");
-    ASSERT_TRUE(QFileInfo::exists(firstSocket));
+        QProcess* first = startOn(machines[0]);
+        ASSERT_TRUE(WaitFor([&] { return copiesInHome().size() == 1; }, kStep))
+            << first->readAll().constData();
+        const QString firstList = copiesInHome().value(0);
+        const QString firstSocket = socketOf(firstList, machines[0]);
+        ASSERT_TRUE(QFileInfo::exists(firstSocket)) << firstSocket.toStdString();
 
-    QProcess* other = startOn(machines[1]);
-    EXPECT_TRUE(WaitFor([&] { return copiesInHome().size() == 2; }, kStep))
-        << "no copy of its own on the second machine: " << other->readAll().constData();
-    EXPECT_EQ(other->state(), QProcess::Running) << other->readAll().constData();
-    EXPECT_TRUE(QFileInfo::exists(firstList)) << "the first machine's window list was removed";
-    EXPECT_TRUE(QFileInfo::exists(firstSocket)) << "the first machine's socket was removed";
+        QProcess* other = startOn(machines[1]);
+        EXPECT_TRUE(WaitFor([&] { return copiesInHome().size() == 2; }, kStep))
+            << "no copy of its own on the second machine: " << other->readAll().constData();
+        EXPECT_EQ(other->state(), QProcess::Running) << other->readAll().constData();
+        EXPECT_TRUE(QFileInfo::exists(firstList)) << "the first machine's window list was removed";
+        EXPECT_TRUE(QFileInfo::exists(firstSocket)) << "the first machine's socket was removed";
 
-    // One copy on each machine: a second start there hands over to it.
-    for (QProcess* copy : {first, other}) {
-        SCOPED_TRACE(copy == first ? "the first machine" : "the second machine");
-        ASSERT_GT(copyOf(copy), 0);
-        QProcess* again = start(QString(), QString(), QString(), copyOf(copy));
-        const bool ended = again->waitForFinished(kStep);
-        EXPECT_TRUE(ended) << "a second start runs beside the machine's copy: "
-                           << again->readAll().constData();
-        if (ended) {
-            EXPECT_EQ(again->exitCode(), 0) << again->readAll().constData();
+        // One copy on each machine: a second start there hands over to it.
+        for (QProcess* copy : {first, other}) {
+            SCOPED_TRACE(copy == first ? "the first machine" : "the second machine");
+            ASSERT_GT(copyOf(copy), 0);
+            QProcess* again = start(QString(), QString(), QString(), copyOf(copy));
+            const bool ended = again->waitForFinished(kStep);
+            EXPECT_TRUE(ended) << "a second start runs beside the machine's copy: "
+                               << again->readAll().constData();
+            if (ended) {
+                EXPECT_EQ(again->exitCode(), 0) << again->readAll().constData();
+            }
+            EXPECT_EQ(copiesInHome().size(), 2);
         }
-        EXPECT_EQ(copiesInHome().size(), 2);
-    }
-    EXPECT_EQ(first->state(), QProcess::Running);
-    EXPECT_EQ(other->state(), QProcess::Running);
+        EXPECT_EQ(first->state(), QProcess::Running);
+        EXPECT_EQ(other->state(), QProcess::Running);
 
-    // Each copy ends as at the end of a session (in a namespace of its own, the program is its
-    // first process, which only a signal it handles ends).
-    for (auto& p : started)
-        EndSession(*p, kStep);
-    started.clear();
-    for (const Machine& machine : machines)
-        EXPECT_TRUE(leftInTmp(machine.tmp).isEmpty())
-            << machine.name.toStdString()
-            << " left in /tmp: " << leftInTmp(machine.tmp).join(u' ').toStdString();
+        // Each copy ends as at the end of a session (in a namespace of its own, the program is
+        // its first process, which only a signal it handles ends).
+        for (auto& p : started)
+            EndSession(*p, kStep);
+        started.clear();
+        for (const Machine& machine : machines)
+            EXPECT_TRUE(leftInTmp(machine.tmp).isEmpty())
+                << machine.name.toStdString()
+                << " left in /tmp: " << leftInTmp(machine.tmp).join(u' ').toStdString();
+    }
 }
 
 // The first copy is stuck before its window: a second start asks it to come forward, gets no

@@ -177,6 +177,61 @@ TEST(WindowFiles, ANormalEndRemovesThemAndAStartSweepsThoseOfTheGone) {
               QStringList());
 }
 
+// A cleaning tool takes the folder away under a running copy (the whole cache, or only the run
+// folder or its windows folder): the copy puts back its list, its socket and the window
+// counter (past its own numbers), so a start finds its window and brings it forward again.
+TEST(WindowFiles, ACopyPutsBackWhatLetsItBeFound) {
+    RuntimeFolder folder;
+    auto copy = folder.startPublisher(QStringLiteral("Tallix Time - Kept"));
+    ASSERT_TRUE(copy);
+    const qint64 pid = copy->processId();
+    const QString list = folder.windows() + QStringLiteral("/%1.list").arg(pid);
+    const QString sock = folder.windows() + QStringLiteral("/%1.sock").arg(pid);
+    const QString counter = folder.windows() + QStringLiteral("/handles");
+    const auto findKept = [] {
+        static HWND found;
+        found = 0;
+        EnumWindows(
+            [](HWND h, LONG) -> BOOL {
+                char title[64];
+                GetWindowTextA(h, title, sizeof title);
+                if (std::strcmp(title, "Tallix Time - Kept") != 0)
+                    return 1;
+                found = h;
+                return 0;
+            },
+            0);
+        return found;
+    };
+    const HWND kept = findKept();
+    ASSERT_NE(kept, 0);
+    const QString removed[] = {
+        folder.path() + QStringLiteral("/.cache"),
+        ProgramRuntimeFolder(folder.path()),
+        folder.windows(),
+    };
+    for (const QString& what : removed) {
+        SCOPED_TRACE(what.toStdString());
+        // While the copy may be writing there: then again.
+        ASSERT_TRUE(WaitFor([&] { return QDir(what).removeRecursively(); }, 20000));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return QFileInfo(list).isFile() && QFileInfo::exists(sock) &&
+                       QFileInfo(counter).isFile();
+            },
+            20000))
+            << "the copy's files did not come back";
+        QFile numbers(counter);
+        ASSERT_TRUE(numbers.open(QIODevice::ReadOnly));
+        EXPECT_GT(numbers.readAll().trimmed().toLongLong(), qint64(kept))
+            << "a new counter would hand out the copy's numbers again";
+        EXPECT_EQ(findKept(), kept);
+        EXPECT_TRUE(OpenIcon(kept)) << "the copy does not answer on its socket";
+    }
+    copy->write("quit\n");
+    ASSERT_TRUE(copy->waitForFinished(5000));
+}
+
 // What is found in the windows folder is trusted only as far as it is a file of ours there: a
 // list of a gone copy that names a path elsewhere does not get it removed, a link at the
 // window-number counter is not written through, and a list too large for one (or a pipe) is
