@@ -65,7 +65,15 @@ public slots:
             c.role = tree_->role(ref);
             c.path = e.source;
             c.focused = true;
+            // Whether it is on the screen, as the screen reader asks (no answer: as it was).
+            const QVariant states = first(call(tree_->bus_, e.service, e.source, kAccessible,
+                                               QStringLiteral("GetState")));
             c.showing = true;
+            if (states.canConvert<QDBusArgument>()) {
+                QList<uint> words;
+                states.value<QDBusArgument>() >> words;
+                c.showing = words.value(0) & (1u << 25);
+            }
             tree_->focus_.append(AccessibleTree::Focus{e.service, c});
         }
     }

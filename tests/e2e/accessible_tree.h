@@ -89,7 +89,7 @@ public:
     // start afterwards tell them. False when the bus's registry refused the listener.
     bool followFocus();
     // The objects of the program that took the focus since followFocus, in order, with their
-    // name and role as they were at that moment.
+    // name, role and whether they showed as they were at that moment.
     QList<Control> focusTaken(qint64 pid);
 
 private:
