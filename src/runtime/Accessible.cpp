@@ -3,6 +3,7 @@
 #include "Form.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -10,6 +11,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QTabBar>
 
 #include <algorithm>
@@ -72,6 +74,97 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// What a control described as a slider follows and does; a child of the control.
+class SliderFollower final : public QObject {
+public:
+    SliderFollower(QWidget* control, QAbstractSlider* slider, std::function<void()> toggle,
+                   std::function<void()> press)
+        : QObject(control), slider(slider), toggle(std::move(toggle)), press(std::move(press)) {
+        setObjectName(QStringLiteral("tallixSliderFollower"));
+    }
+    QPointer<QAbstractSlider> slider;
+    std::function<void()> toggle;
+    std::function<void()> press;
+};
+
+const SliderFollower* followerOf(const QObject* object) {
+    for (const QObject* child : object->children())
+        if (const auto* follower = dynamic_cast<const SliderFollower*>(child))
+            return follower;
+    return nullptr;
+}
+
+// A control told as the slider it sets, with the slider's value.
+class SliderInterface final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit SliderInterface(QWidget* control) : QAccessibleWidget(control, QAccessible::Slider) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QVariant currentValue() const override {
+        const QAbstractSlider* s = slider();
+        return s ? QVariant(s->value()) : QVariant();
+    }
+    void setCurrentValue(const QVariant& value) override {
+        if (QAbstractSlider* s = slider(); s && s->isEnabled())
+            s->setValue(value.toInt());
+    }
+    QVariant maximumValue() const override {
+        const QAbstractSlider* s = slider();
+        return s ? QVariant(s->maximum()) : QVariant();
+    }
+    QVariant minimumValue() const override {
+        const QAbstractSlider* s = slider();
+        return s ? QVariant(s->minimum()) : QVariant();
+    }
+    QVariant minimumStepSize() const override {
+        const QAbstractSlider* s = slider();
+        return s ? QVariant(s->singleStep()) : QVariant();
+    }
+
+    QStringList actionNames() const override {
+        QStringList names{increaseAction(), decreaseAction()};
+        const SliderFollower* f = followerOf(object());
+        if (f && f->toggle)
+            names << toggleAction();
+        if (f && f->press)
+            names << pressAction();
+        return names;
+    }
+    void doAction(const QString& name) override {
+        const SliderFollower* f = followerOf(object());
+        if (!f)
+            return;
+        if (name == toggleAction() && f->toggle)
+            f->toggle();
+        else if (name == pressAction() && f->press)
+            f->press();
+        else if (QAbstractSlider* s = slider(); s && s->isEnabled()) {
+            if (name == increaseAction())
+                s->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            else if (name == decreaseAction())
+                s->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        }
+    }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name == toggleAction())
+            return {QStringLiteral("Space")};
+        if (name == pressAction())
+            return {QStringLiteral("Return")};
+        return {};
+    }
+
+private:
+    QAbstractSlider* slider() const {
+        const SliderFollower* f = followerOf(object());
+        return f ? f->slider.data() : nullptr;
+    }
+};
+
 // Whether a caption says anything: a letter or a digit, not only "..." or blanks.
 bool hasWord(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
@@ -129,6 +222,8 @@ QAccessibleInterface* describeForms(const QString& className, QObject* object) {
         return new LinkInterface(label);
     if (qobject_cast<Form*>(object))
         return new FormInterface(widget);
+    if (followerOf(object))
+        return new SliderInterface(widget);
     if (className == QLatin1String("QBalloonTip") ||
         className == QLatin1String("platform::BalloonWindow"))
         return new BalloonInterface(widget);
@@ -197,6 +292,23 @@ void InstallAccessibleForms() {
 void DescribeAsLink(QWidget* label, std::function<void()> open) {
     if (qobject_cast<QLabel*>(label) && !openerOf(label))
         new LinkOpener(label, std::move(open));
+}
+
+void DescribeAsSlider(QWidget* control, QAbstractSlider* slider, std::function<void()> toggle,
+                      std::function<void()> press) {
+    if (!control || !slider || followerOf(control))
+        return;
+    new SliderFollower(control, slider, std::move(toggle), std::move(press));
+    QObject::connect(slider, &QAbstractSlider::valueChanged, control,
+                     [control] { TellValue(control); });
+}
+
+void TellValue(QWidget* control) {
+    const SliderFollower* f = control ? followerOf(control) : nullptr;
+    if (!f || !f->slider || !QAccessible::isActive())
+        return;
+    QAccessibleValueChangeEvent event(control, f->slider->value());
+    QAccessible::updateAccessibility(&event);
 }
 
 void LabelForScreenReaders(QWidget* control, const QString& caption) {

@@ -262,6 +262,21 @@ QList<AccessibleTree::Control> AccessibleTree::windows(qint64 pid) {
     return out;
 }
 
+std::optional<double> AccessibleTree::valueOf(qint64 pid, const QString& path) {
+    const std::optional<Ref> app = application(pid);
+    if (!app)
+        return std::nullopt;
+    const QVariant v = first(call(bus_, app->service, path,
+                                  QStringLiteral("org.freedesktop.DBus.Properties"),
+                                  QStringLiteral("Get"),
+                                  {QStringLiteral("org.a11y.atspi.Value"),
+                                   QStringLiteral("CurrentValue")}));
+    const QVariant value = v.value<QDBusVariant>().variant();
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toDouble();
+}
+
 bool AccessibleTree::listen(const QStringList& events) {
     if (!bus_.isConnected())
         return false;

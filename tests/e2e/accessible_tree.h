@@ -65,6 +65,10 @@ public:
     // The name the object an event came from has now (what a screen reader asks next).
     QString nameOf(const Event& event);
 
+    // The value an object of the program shows (a slider's), as a screen reader reads it; none
+    // when it has no value.
+    std::optional<double> valueOf(qint64 pid, const QString& path);
+
     // AT-SPI's numbers of the roles the tests look for.
     static constexpr int kDialog = 16;
     static constexpr int kFiller = 20;

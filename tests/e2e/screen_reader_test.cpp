@@ -6,6 +6,7 @@
 // balloon.
 #include "accessible_tree.h"
 #include "desktop_session.h"
+#include "fakes/pulse_server.h"
 
 #include <QCalendar>
 #include <QDir>
@@ -485,6 +486,60 @@ TEST_F(ScreenReader, RefilledHiddenListsTakeNoFocusAtAClockJumpOrAnAthan) {
         << "no balloon after the athan";
     EXPECT_EQ(misplaced(beforeAthan), "") << "at the athan";
     EXPECT_EQ(program->state(), QProcess::Running);
+}
+
+// F6 takes the keyboard to the speaker in the status bar: a screen reader hears it as the
+// volume's slider with the sound server's level, and hears the level another program sets.
+TEST_F(ScreenReader, TheSpeakerIsHeardAsTheVolumesSliderWithItsLevel) {
+    ASSERT_TRUE(ToolInstalled(QStringLiteral("pulseaudio"), "pulseaudio"));
+    PulseServer pulse;
+    QString why;
+    ASSERT_TRUE(pulse.start(&why)) << why.toStdString();
+    ASSERT_TRUE(pulse.setSinkVolume(40));
+    pulse.addClientEnvironment(env);
+    ASSERT_TRUE(accessible->followFocus());
+    ASSERT_TRUE(accessible->listen({QStringLiteral("object:property-change:accessible-value")}));
+    const Wid main = startProgram();
+    ASSERT_NE(main, 0u);
+
+    // F6 round the window's parts until the focus is in the status bar's volume.
+    Control speaker;
+    for (int press = 0; press < 3 && speaker.path.isEmpty(); ++press) {
+        const qsizetype before = accessible->focusTaken(program->processId()).size();
+        activate(main);
+        key(QStringLiteral("F6"));
+        WaitFor(
+            [&] {
+                const QList<Control> taken = accessible->focusTaken(program->processId());
+                for (qsizetype i = before; i < taken.size(); ++i)
+                    if (taken[i].name.startsWith(QStringLiteral("Volume")))
+                        speaker = taken[i];
+                return !speaker.path.isEmpty();
+            },
+            kStep / 3);
+    }
+    ASSERT_FALSE(speaker.path.isEmpty()) << "F6 does not reach the volume";
+    EXPECT_EQ(speaker.role.toStdString(), "slider") << speaker.name.toStdString();
+    const auto value = [&] { return accessible->valueOf(program->processId(), speaker.path); };
+    EXPECT_TRUE(WaitFor([&] { return value() == std::optional<double>(40); }, kStep))
+        << value().value_or(-1);
+
+    // Another program sets the level: the speaker tells its new value.
+    ASSERT_TRUE(pulse.setSinkVolume(25));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const QList<AccessibleTree::Event> heard = accessible->events();
+            return std::any_of(heard.begin(), heard.end(),
+                               [&](const AccessibleTree::Event& e) {
+                                   return e.kind == QStringLiteral("PropertyChange") &&
+                                          e.detail == QStringLiteral("accessible-value") &&
+                                          e.source == speaker.path;
+                               }) &&
+                   value() == std::optional<double>(25);
+        },
+        kStep))
+        << value().value_or(-1);
+    stopProgram();
 }
 
 // At Dhuhr the tray shows its balloon: a screen reader meets a notification named by its
