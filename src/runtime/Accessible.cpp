@@ -8,11 +8,15 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
 #include <QTabBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -261,6 +265,79 @@ protected:
     }
 };
 
+// A menu item that can be checked (Mute All, Always on Top...) is a check menu item to a
+// screen reader, which then says whether it is checked. Qt 6.4's bridge to the accessibility bus
+// has no role for one and calls it a plain menu item, whose state a screen reader leaves unsaid:
+// its handler of the bus's calls is wrapped, and the role questions about such an item answered
+// here; every other call goes to Qt's handler. Where Qt's handler is not where it is looked for,
+// nothing is changed.
+class CheckMenuItemRoles final : public QDBusVirtualObject {
+public:
+    explicit CheckMenuItemRoles(QDBusVirtualObject* qt) : QDBusVirtualObject(qt), qt_(qt) {}
+
+    QString introspect(const QString& path) const override { return qt_->introspect(path); }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() == QLatin1String("org.a11y.atspi.Accessible")) {
+            const QString member = message.member();
+            const bool role = member == QLatin1String("GetRole");
+            const bool roleName = member == QLatin1String("GetRoleName") ||
+                                  member == QLatin1String("GetLocalizedRoleName");
+            if ((role || roleName) && isCheckMenuItem(message.path())) {
+                // AT-SPI's role number of a check menu item.
+                constexpr uint kCheckMenuItem = 8;
+                connection.send(role ? message.createReply(kCheckMenuItem)
+                                     : message.createReply(QStringLiteral("check menu item")));
+                return true;
+            }
+        }
+        return qt_->handleMessage(message, connection);
+    }
+
+    // The bus connection and the path Qt's bridge serves its objects under.
+    static QDBusConnection bus() { return QDBusConnection(QStringLiteral("a11y")); }
+    static QString root() { return QStringLiteral("/org/a11y/atspi/accessible"); }
+
+    // Wraps Qt's handler once it is there; again after Qt registered a new one.
+    static void wrap() {
+        QDBusConnection connection = bus();
+        if (!connection.isConnected())
+            return;
+        auto* handler = qobject_cast<QDBusVirtualObject*>(connection.objectRegisteredAt(root()));
+        if (!handler || dynamic_cast<CheckMenuItemRoles*>(handler))
+            return;
+        auto* wrapper = new CheckMenuItemRoles(handler);
+        connection.unregisterObject(root(), QDBusConnection::UnregisterTree);
+        if (!connection.registerVirtualObject(root(), wrapper, QDBusConnection::SubPath)) {
+            delete wrapper;
+            connection.registerVirtualObject(root(), handler, QDBusConnection::SubPath);
+        }
+    }
+
+private:
+    static bool isCheckMenuItem(const QString& path) {
+        // Qt names an object by its accessible id, the path's last part.
+        if (!path.startsWith(root() + QLatin1Char('/')))
+            return false;
+        bool ok = false;
+        const QAccessible::Id id = path.section(QLatin1Char('/'), -1).toUInt(&ok);
+        QAccessibleInterface* iface = ok ? QAccessible::accessibleInterface(id) : nullptr;
+        return iface && iface->isValid() && iface->role() == QAccessible::MenuItem &&
+               iface->state().checkable;
+    }
+
+    QDBusVirtualObject* qt_;
+};
+
+// Wraps Qt's handler as accessibility comes on (Qt registers its handler just after telling).
+class CheckMenuItemWatch final : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override {
+        if (active)
+            QTimer::singleShot(0, qApp, [] { CheckMenuItemRoles::wrap(); });
+    }
+};
+
 } // namespace
 
 QString AccessibleText(const QString& caption) {
@@ -281,6 +358,10 @@ QString AccessibleText(const QString& caption) {
 void InstallAccessibleForms() {
     static const bool installed = [] {
         QAccessible::installFactory(describeForms);
+        static CheckMenuItemWatch watch;
+        QAccessible::installActivationObserver(&watch);
+        if (QAccessible::isActive())
+            QTimer::singleShot(0, qApp, [] { CheckMenuItemRoles::wrap(); });
         auto* names = new TipNames;
         names->setParent(qApp);
         qApp->installEventFilter(names);

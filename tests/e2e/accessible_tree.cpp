@@ -73,7 +73,11 @@ public slots:
                 QList<uint> words;
                 states.value<QDBusArgument>() >> words;
                 c.showing = words.value(0) & (1u << 25);
+                c.checked = words.value(0) & (1u << 4);
             }
+            const QVariant role =
+                first(call(tree_->bus_, e.service, e.source, kAccessible, QStringLiteral("GetRole")));
+            c.roleId = role.isValid() ? int(role.toUInt()) : -1;
             tree_->focus_.append(AccessibleTree::Focus{e.service, c});
         }
     }
@@ -173,7 +177,8 @@ AccessibleTree::Control AccessibleTree::describe(const Ref& ref) {
     const QVariant role =
         first(call(bus_, ref.service, ref.path, kAccessible, QStringLiteral("GetRole")));
     c.roleId = role.isValid() ? int(role.toUInt()) : -1;
-    // The states are a bit set in two 32-bit words; 12 is "focused", 16 "modal", 25 "showing".
+    // The states are a bit set in two 32-bit words; 4 is "checked", 12 "focused", 16 "modal",
+    // 25 "showing".
     const QVariant states =
         first(call(bus_, ref.service, ref.path, kAccessible, QStringLiteral("GetState")));
     if (states.canConvert<QDBusArgument>()) {
@@ -184,6 +189,7 @@ AccessibleTree::Control AccessibleTree::describe(const Ref& ref) {
         c.focused = low & (1u << 12);
         c.focusable = low & (1u << 11);
         c.modal = low & (1u << 16);
+        c.checked = low & (1u << 4);
     }
     // Relations: (type, [(service, path)]); 2 is "labelled by". The labels' paths stand in
     // the names until collect() drops the ones around the control.

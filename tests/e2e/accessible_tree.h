@@ -36,6 +36,7 @@ public:
         bool focused = false;
         bool focusable = false;
         bool modal = false;
+        bool checked = false;
         // The names of the objects that label it and are not around it (a screen reader says
         // those before the control; a frame around it it has said already).
         QStringList labels;
@@ -80,6 +81,7 @@ public:
     static constexpr int kTable = 55;
     static constexpr int kTableCell = 56;
     static constexpr int kLink = 88;
+    static constexpr int kCheckMenuItem = 8;
 
     // Listens as a screen reader does: registers with the bus's registry for focus changes and
     // window activation and takes those events as they come, for as long as this lives. A
@@ -93,7 +95,8 @@ public:
     // start afterwards tell them. False when the bus's registry refused the listener.
     bool followFocus();
     // The objects of the program that took the focus since followFocus, in order, with their
-    // name, role and whether they showed as they were at that moment.
+    // name, role (roleId too), whether they showed and were checked as they were at that
+    // moment.
     QList<Control> focusTaken(qint64 pid);
 
 private:

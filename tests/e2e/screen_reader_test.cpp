@@ -542,6 +542,50 @@ TEST_F(ScreenReader, TheSpeakerIsHeardAsTheVolumesSliderWithItsLevel) {
     stopProgram();
 }
 
+// The tray menu's Mute All (opened on the window from the keyboard) is a check menu item to a
+// screen reader, which says whether it is checked: not at first, checked once it is chosen.
+TEST_F(ScreenReader, MuteAllIsACheckMenuItemThatTellsItsState) {
+    ASSERT_TRUE(accessible->followFocus());
+    const Wid main = startProgram();
+    ASSERT_NE(main, 0u);
+    // The menu opened with Shift+F10 and Down pressed until Mute All takes the focus.
+    const auto muteAll = [&] {
+        Control item;
+        activate(main);
+        key(QStringLiteral("shift+F10"));
+        if (!WaitFor([&] { return menuShown(); }, kStep))
+            return item;
+        for (int press = 0; press < 12 && item.path.isEmpty(); ++press) {
+            const qsizetype before = accessible->focusTaken(program->processId()).size();
+            key(QStringLiteral("Down"));
+            WaitFor(
+                [&] {
+                    const QList<Control> taken = accessible->focusTaken(program->processId());
+                    for (qsizetype i = before; i < taken.size(); ++i)
+                        if (taken[i].name == QStringLiteral("Mute All"))
+                            item = taken[i];
+                    return taken.size() > before;
+                },
+                kStep / 3);
+        }
+        return item;
+    };
+    Control item = muteAll();
+    ASSERT_FALSE(item.path.isEmpty()) << "Mute All never took the focus";
+    EXPECT_EQ(item.roleId, AccessibleTree::kCheckMenuItem) << item.role.toStdString();
+    EXPECT_EQ(item.role.toStdString(), "check menu item");
+    EXPECT_FALSE(item.checked);
+
+    key(QStringLiteral("Return"));
+    ASSERT_TRUE(WaitFor([&] { return stored(QStringLiteral("MuteAll")) == u'1'; }, kStep));
+    ASSERT_TRUE(WaitFor([&] { return !menuShown(); }, kStep));
+    item = muteAll();
+    ASSERT_FALSE(item.path.isEmpty()) << "Mute All never took the focus again";
+    EXPECT_EQ(item.roleId, AccessibleTree::kCheckMenuItem);
+    EXPECT_TRUE(item.checked);
+    key(QStringLiteral("Escape"));
+}
+
 // At Dhuhr the tray shows its balloon: a screen reader meets a notification named by its
 // title, telling its text, with a close button that says so.
 TEST_F(ScreenReader, TheBalloonIsANamedNotification) {
