@@ -22,12 +22,13 @@ RUN_PACKAGES := build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools
 # print server with its filters and CUPS's IPP Everywhere printer, and poppler-utils to read the
 # pages back; bidi-aware reading of exported files and a CJK font for the locale tests; a
 # headless Wayland compositor for the program run natively there; sudo, through which the install
-# test installs as an ordinary user; a sound server that ALSA plays to through its pulse plugin.
+# test installs as an ordinary user; a sound server that ALSA plays to through its pulse plugin;
+# libfaketime, whose clock a test sets forward under the running program.
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev alsa-utils xauth sudo \
 	poppler-utils dbus-daemon dbus-session-bus-common openbox trayer xdotool x11-utils \
 	x11-xserver-utils at-spi2-core cups cups-client cups-filters cups-ipp-utils \
 	libfribidi-bin fonts-noto-cjk weston pulseaudio pulseaudio-utils libasound2-plugins adwaita-qt6 \
-	haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
+	haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils faketime
 
 PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 

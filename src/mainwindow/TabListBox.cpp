@@ -57,6 +57,13 @@ TabListBox::TabListBox(QWidget* parent) : QListWidget(parent) {
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
+void TabListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    if (hasFocus())
+        QListWidget::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous); // all but the focus event
+}
+
 double TabListBox::unit() const {
     const QFontMetrics fm(font());
     static const QString latin =

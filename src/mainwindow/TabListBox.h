@@ -40,6 +40,12 @@ public:
     // Text and back colours, 0x00BBGGRR or system colours.
     void SetColors(std::int32_t foreColor, std::int32_t backColor);
 
+protected:
+    // A new current row is told to a screen reader as the focus only while the list has the
+    // focus: Qt 6.4's list view tells it whenever the row changes, so a hidden list refilled at
+    // an athan was announced over whatever had the focus.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
 private:
     double unit() const;
 

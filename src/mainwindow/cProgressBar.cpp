@@ -1,8 +1,10 @@
 #include "cProgressBar.h"
 
 #include "runtime/Colors.h"
+#include "runtime/Contrast.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <cmath>
 
@@ -58,6 +60,14 @@ bool cProgressBar::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+QColor cProgressBar::BarInk(const QColor& ground) const {
+    const QColor bar = TranslateColor(barColor_);
+    // A light palette keeps the colour as set.
+    if (!qGuiApp || !IsDarkPalette(QGuiApplication::palette()))
+        return bar;
+    return MarkInk(bar, ground);
+}
+
 int cProgressBar::inset() const {
     if (borderStyle_ <= 0)
         return 0;
@@ -90,14 +100,16 @@ void cProgressBar::DrawToDC(QImage& dc, const QRect& rect) {
     QPainter p(&dc);
     // A new surface holds whatever its memory held, and a colour of -1 paints nothing: the
     // picture starts as the background the widget itself would show.
-    p.fillRect(rect, target_ ? target_->palette().color(target_->backgroundRole())
-                             : TranslateColor(vbButtonFace));
+    const QColor widgetGround = target_ ? target_->palette().color(target_->backgroundRole())
+                                        : TranslateColor(vbButtonFace);
+    p.fillRect(rect, widgetGround);
     fill(p, rect, backColor_);
     const QRect bar = BarRect(rect);
     if (bar.width() > 0 && bar.height() > 0) {
         p.save();
         p.setClipRect(bar);
-        fill(p, bar, barColor_);
+        if (barColor_ != -1)
+            p.fillRect(bar, BarInk(backColor_ == -1 ? widgetGround : TranslateColor(backColor_)));
         if (segments_) {
             const QRect inner = rect.adjusted(inset(), inset(), -inset(), -inset());
             if (rect.width() > rect.height()) {

@@ -52,6 +52,10 @@ public:
     // The bar's rectangle within a bar of the given outer rectangle (after the border inset);
     // empty when the bar shows nothing. A range of 0 (Max = Min) draws empty.
     QRect BarRect(const QRect& outer) const;
+    // The colour the bar is filled with on that ground: its own in a light palette; in a dark
+    // one moved as the other marks are (runtime/Contrast.h MarkInk), at least 3:1 from the
+    // ground.
+    QColor BarInk(const QColor& ground) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,10 +5,13 @@
 #include "core/mMain.h"
 #include "core/settings.h"
 #include "mVolume.h"
+#include "runtime/Accessible.h"
 #include "runtime/Contrast.h"
 #include "runtime/Mouse.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -67,7 +70,8 @@ QString volumeUnknownText(const QString& volume) {
 
 // The speaker and the slider from the keyboard: Space on either mutes or unmutes the line (as
 // a right click on the speaker does), Return on the speaker opens the desktop's volume settings
-// (as a left click does); the slider's own keys move the volume.
+// (as a left click does); the slider's own keys move the volume, on the speaker too (a screen
+// reader tells the speaker as the volume's slider).
 class VolumeKeys : public QObject {
 public:
     explicit VolumeKeys(frmTallix* window) : QObject(window), window_(window) {}
@@ -92,6 +96,18 @@ protected:
             if (!key->isAutoRepeat())
                 window_->picVolume_MouseUp(vbLeftButton);
             return true;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (!speaker || !window_->sldVolume->isEnabled())
+                return false;
+            QCoreApplication::sendEvent(window_->sldVolume, event);
+            return true;
         default:
             return false;
         }
@@ -110,8 +126,6 @@ int percentOf(LONG value, LONG maximum) {
 void frmTallix::createVolumeControls() {
     picVolume = new Image(this);
     picVolume->setObjectName(QStringLiteral("picVolume"));
-    drawSpeakers();
-    picVolume->resize(16, 16);
     connect(picVolume, &Image::MouseUp, this,
             [this](int Button, int, float, float) { picVolume_MouseUp(Button); });
     sldVolume = new QSlider(Qt::Horizontal, this);
@@ -121,6 +135,12 @@ void frmTallix::createVolumeControls() {
     sldVolume->setTickInterval(10);
     sldVolume->resize(100, 20);
     connect(sldVolume, &QSlider::valueChanged, this, [this] { sldVolume_Scroll(); });
+    // Told as the slider whose value it shows, its keys as its actions.
+    runtime::DescribeAsSlider(
+        picVolume, sldVolume, [this] { picVolume_MouseUp(vbRightButton); },
+        [this] { picVolume_MouseUp(vbLeftButton); });
+    drawSpeakers();
+    picVolume->resize(16, 16);
     // Both within reach of Tab (and of F6), neither taking the focus from a click.
     picVolume->setFocusPolicy(Qt::TabFocus);
     picVolume->setAlignment(Qt::AlignCenter);
@@ -162,9 +182,12 @@ void frmTallix::RefreshVolume() {
     // again.
     const LONG level = GetControlValue(gMixerHandle, gVolumeControl);
     const bool known = level >= 0;
-    if (known) {
-        const QSignalBlocker quiet(sldVolume);
-        sldVolume->setValue(percentOf(level, VolumeMax));
+    if (known && percentOf(level, VolumeMax) != sldVolume->value()) {
+        {
+            const QSignalBlocker quiet(sldVolume);
+            sldVolume->setValue(percentOf(level, VolumeMax));
+        }
+        runtime::TellValue(picVolume); // a change made elsewhere is heard on the speaker too
     }
     sldVolume->setEnabled(known);
     const bool muted = known && IsMuteKnown() && IsMuted();

@@ -84,6 +84,19 @@ void frmPreferences::TranslateForm() {
         cmdSoundPreview[i]->setToolTip(T(athan ? 334 : 340));
         cmdSoundStop[i]->setToolTip(T(athan ? 336 : 341));
     }
+    // An athan's frame has two Play and two Stop buttons with the same tips: a screen reader
+    // names each by the athan it plays, the prayer's selected one or its custom file or folder.
+    const int prayerTitles[] = {350, 349, 344, 354, 353};
+    for (int s = 0; s <= 4; ++s) {
+        const auto i = std::size_t(s);
+        const QString prayer = runtime::AccessibleText(T(prayerTitles[s]));
+        cmdSoundPreview[i]->setAccessibleName(QStringLiteral("Play Selected %1 Athan").arg(prayer));
+        cmdSoundStop[i]->setAccessibleName(QStringLiteral("Stop Selected %1 Athan").arg(prayer));
+        cmdCustomSoundPreview[i]->setAccessibleName(
+            QStringLiteral("Play Custom %1 Athan").arg(prayer));
+        cmdCustomSoundStop[i]->setAccessibleName(
+            QStringLiteral("Stop Custom %1 Athan").arg(prayer));
+    }
     cmdDefaults->setText(T(210));
     cmdExit->setText(T(211));
     cmdNext->setToolTip(T(338));

@@ -3,18 +3,24 @@
 #include "Form.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QEvent>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -74,6 +80,97 @@ public:
                 opener->open();
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+// What a control described as a slider follows and does; a child of the control.
+class SliderFollower final : public QObject {
+public:
+    SliderFollower(QWidget* control, QAbstractSlider* slider, std::function<void()> toggle,
+                   std::function<void()> press)
+        : QObject(control), slider(slider), toggle(std::move(toggle)), press(std::move(press)) {
+        setObjectName(QStringLiteral("tallixSliderFollower"));
+    }
+    QPointer<QAbstractSlider> slider;
+    std::function<void()> toggle;
+    std::function<void()> press;
+};
+
+const SliderFollower* followerOf(const QObject* object) {
+    for (const QObject* child : object->children())
+        if (const auto* follower = dynamic_cast<const SliderFollower*>(child))
+            return follower;
+    return nullptr;
+}
+
+// A control told as the slider it sets, with the slider's value.
+class SliderInterface final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit SliderInterface(QWidget* control) : QAccessibleWidget(control, QAccessible::Slider) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QVariant currentValue() const override {
+        const QAbstractSlider* s = slider();
+        return s ? QVariant(s->value()) : QVariant();
+    }
+    void setCurrentValue(const QVariant& value) override {
+        if (QAbstractSlider* s = slider(); s && s->isEnabled())
+            s->setValue(value.toInt());
+    }
+    QVariant maximumValue() const override {
+        const QAbstractSlider* s = slider();
+        return s ? QVariant(s->maximum()) : QVariant();
+    }
+    QVariant minimumValue() const override {
+        const QAbstractSlider* s = slider();
+        return s ? QVariant(s->minimum()) : QVariant();
+    }
+    QVariant minimumStepSize() const override {
+        const QAbstractSlider* s = slider();
+        return s ? QVariant(s->singleStep()) : QVariant();
+    }
+
+    QStringList actionNames() const override {
+        QStringList names{increaseAction(), decreaseAction()};
+        const SliderFollower* f = followerOf(object());
+        if (f && f->toggle)
+            names << toggleAction();
+        if (f && f->press)
+            names << pressAction();
+        return names;
+    }
+    void doAction(const QString& name) override {
+        const SliderFollower* f = followerOf(object());
+        if (!f)
+            return;
+        if (name == toggleAction() && f->toggle)
+            f->toggle();
+        else if (name == pressAction() && f->press)
+            f->press();
+        else if (QAbstractSlider* s = slider(); s && s->isEnabled()) {
+            if (name == increaseAction())
+                s->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            else if (name == decreaseAction())
+                s->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        }
+    }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name == toggleAction())
+            return {QStringLiteral("Space")};
+        if (name == pressAction())
+            return {QStringLiteral("Return")};
+        return {};
+    }
+
+private:
+    QAbstractSlider* slider() const {
+        const SliderFollower* f = followerOf(object());
+        return f ? f->slider.data() : nullptr;
+    }
 };
 
 // Whether a caption says anything: a letter or a digit, not only "..." or blanks.
@@ -284,6 +381,8 @@ QAccessibleInterface* describeForms(const QString& className, QObject* object) {
         return new LinkInterface(label);
     if (qobject_cast<Form*>(object))
         return new FormInterface(widget);
+    if (followerOf(object))
+        return new SliderInterface(widget);
     if (className == QLatin1String("QBalloonTip") ||
         className == QLatin1String("platform::BalloonWindow"))
         return new BalloonInterface(widget);
@@ -325,6 +424,79 @@ protected:
     }
 };
 
+// A menu item that can be checked (Mute All, Always on Top...) is a check menu item to a
+// screen reader, which then says whether it is checked. Qt 6.4's bridge to the accessibility bus
+// has no role for one and calls it a plain menu item, whose state a screen reader leaves unsaid:
+// its handler of the bus's calls is wrapped, and the role questions about such an item answered
+// here; every other call goes to Qt's handler. Where Qt's handler is not where it is looked for,
+// nothing is changed.
+class CheckMenuItemRoles final : public QDBusVirtualObject {
+public:
+    explicit CheckMenuItemRoles(QDBusVirtualObject* qt) : QDBusVirtualObject(qt), qt_(qt) {}
+
+    QString introspect(const QString& path) const override { return qt_->introspect(path); }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() == QLatin1String("org.a11y.atspi.Accessible")) {
+            const QString member = message.member();
+            const bool role = member == QLatin1String("GetRole");
+            const bool roleName = member == QLatin1String("GetRoleName") ||
+                                  member == QLatin1String("GetLocalizedRoleName");
+            if ((role || roleName) && isCheckMenuItem(message.path())) {
+                // AT-SPI's role number of a check menu item.
+                constexpr uint kCheckMenuItem = 8;
+                connection.send(role ? message.createReply(kCheckMenuItem)
+                                     : message.createReply(QStringLiteral("check menu item")));
+                return true;
+            }
+        }
+        return qt_->handleMessage(message, connection);
+    }
+
+    // The bus connection and the path Qt's bridge serves its objects under.
+    static QDBusConnection bus() { return QDBusConnection(QStringLiteral("a11y")); }
+    static QString root() { return QStringLiteral("/org/a11y/atspi/accessible"); }
+
+    // Wraps Qt's handler once it is there; again after Qt registered a new one.
+    static void wrap() {
+        QDBusConnection connection = bus();
+        if (!connection.isConnected())
+            return;
+        auto* handler = qobject_cast<QDBusVirtualObject*>(connection.objectRegisteredAt(root()));
+        if (!handler || dynamic_cast<CheckMenuItemRoles*>(handler))
+            return;
+        auto* wrapper = new CheckMenuItemRoles(handler);
+        connection.unregisterObject(root(), QDBusConnection::UnregisterTree);
+        if (!connection.registerVirtualObject(root(), wrapper, QDBusConnection::SubPath)) {
+            delete wrapper;
+            connection.registerVirtualObject(root(), handler, QDBusConnection::SubPath);
+        }
+    }
+
+private:
+    static bool isCheckMenuItem(const QString& path) {
+        // Qt names an object by its accessible id, the path's last part.
+        if (!path.startsWith(root() + QLatin1Char('/')))
+            return false;
+        bool ok = false;
+        const QAccessible::Id id = path.section(QLatin1Char('/'), -1).toUInt(&ok);
+        QAccessibleInterface* iface = ok ? QAccessible::accessibleInterface(id) : nullptr;
+        return iface && iface->isValid() && iface->role() == QAccessible::MenuItem &&
+               iface->state().checkable;
+    }
+
+    QDBusVirtualObject* qt_;
+};
+
+// Wraps Qt's handler as accessibility comes on (Qt registers its handler just after telling).
+class CheckMenuItemWatch final : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override {
+        if (active)
+            QTimer::singleShot(0, qApp, [] { CheckMenuItemRoles::wrap(); });
+    }
+};
+
 } // namespace
 
 QString AccessibleText(const QString& caption) {
@@ -345,6 +517,10 @@ QString AccessibleText(const QString& caption) {
 void InstallAccessibleForms() {
     static const bool installed = [] {
         QAccessible::installFactory(describeForms);
+        static CheckMenuItemWatch watch;
+        QAccessible::installActivationObserver(&watch);
+        if (QAccessible::isActive())
+            QTimer::singleShot(0, qApp, [] { CheckMenuItemRoles::wrap(); });
         auto* names = new TipNames;
         names->setParent(qApp);
         qApp->installEventFilter(names);
@@ -356,6 +532,23 @@ void InstallAccessibleForms() {
 void DescribeAsLink(QWidget* label, std::function<void()> open) {
     if (qobject_cast<QLabel*>(label) && !openerOf(label))
         new LinkOpener(label, std::move(open));
+}
+
+void DescribeAsSlider(QWidget* control, QAbstractSlider* slider, std::function<void()> toggle,
+                      std::function<void()> press) {
+    if (!control || !slider || followerOf(control))
+        return;
+    new SliderFollower(control, slider, std::move(toggle), std::move(press));
+    QObject::connect(slider, &QAbstractSlider::valueChanged, control,
+                     [control] { TellValue(control); });
+}
+
+void TellValue(QWidget* control) {
+    const SliderFollower* f = control ? followerOf(control) : nullptr;
+    if (!f || !f->slider || !QAccessible::isActive())
+        return;
+    QAccessibleValueChangeEvent event(control, f->slider->value());
+    QAccessible::updateAccessibility(&event);
 }
 
 void LabelForScreenReaders(QWidget* control, const QString& caption) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QAbstractSlider;
 class QWidget;
 
 namespace runtime {
@@ -25,6 +26,14 @@ void LabelForScreenReaders(QWidget* control, const QString& caption);
 // A label that opens a web address is a link to a screen reader, whose press action opens it as
 // a click does. Call before the label's text is set.
 void DescribeAsLink(QWidget* label, std::function<void()> open);
+// A control that sets what a slider beside it shows (a speaker beside its volume slider) is a
+// slider to a screen reader: named as it is, with the slider's value, range and steps, each
+// change of the value told on it too; its increase and decrease actions move the slider,
+// toggle and press call those given (either may be empty). Call before the control is
+// described (before its name is set). TellValue tells a value set without the slider's signal.
+void DescribeAsSlider(QWidget* control, QAbstractSlider* slider,
+                      std::function<void()> toggle, std::function<void()> press);
+void TellValue(QWidget* control);
 // A caption as a name: "&" marks gone ("&&" kept as one), line breaks as blanks, no blanks
 // around it.
 QString AccessibleText(const QString& caption);

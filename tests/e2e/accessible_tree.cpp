@@ -66,7 +66,19 @@ public slots:
             c.path = e.source;
             c.parent = tree_->parentPath(ref);
             c.focused = true;
+            // Whether it is on the screen, as the screen reader asks (no answer: as it was).
+            const QVariant states = first(call(tree_->bus_, e.service, e.source, kAccessible,
+                                               QStringLiteral("GetState")));
             c.showing = true;
+            if (states.canConvert<QDBusArgument>()) {
+                QList<uint> words;
+                states.value<QDBusArgument>() >> words;
+                c.showing = words.value(0) & (1u << 25);
+                c.checked = words.value(0) & (1u << 4);
+            }
+            const QVariant role =
+                first(call(tree_->bus_, e.service, e.source, kAccessible, QStringLiteral("GetRole")));
+            c.roleId = role.isValid() ? int(role.toUInt()) : -1;
             tree_->focus_.append(AccessibleTree::Focus{e.service, c});
         }
     }
@@ -166,7 +178,8 @@ AccessibleTree::Control AccessibleTree::describe(const Ref& ref) {
     const QVariant role =
         first(call(bus_, ref.service, ref.path, kAccessible, QStringLiteral("GetRole")));
     c.roleId = role.isValid() ? int(role.toUInt()) : -1;
-    // The states are a bit set in two 32-bit words; 12 is "focused", 16 "modal", 25 "showing".
+    // The states are a bit set in two 32-bit words; 4 is "checked", 12 "focused", 16 "modal",
+    // 25 "showing".
     const QVariant states =
         first(call(bus_, ref.service, ref.path, kAccessible, QStringLiteral("GetState")));
     if (states.canConvert<QDBusArgument>()) {
@@ -177,6 +190,7 @@ AccessibleTree::Control AccessibleTree::describe(const Ref& ref) {
         c.focused = low & (1u << 12);
         c.focusable = low & (1u << 11);
         c.modal = low & (1u << 16);
+        c.checked = low & (1u << 4);
     }
     // Relations: (type, [(service, path)]); 2 is "labelled by". The labels' paths stand in
     // the names until collect() drops the ones around the control.
@@ -296,6 +310,21 @@ std::optional<QString> AccessibleTree::text(qint64 pid, const QString& path) {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
     return reply.arguments().first().toString();
+}
+
+std::optional<double> AccessibleTree::valueOf(qint64 pid, const QString& path) {
+    const std::optional<Ref> app = application(pid);
+    if (!app)
+        return std::nullopt;
+    const QVariant v = first(call(bus_, app->service, path,
+                                  QStringLiteral("org.freedesktop.DBus.Properties"),
+                                  QStringLiteral("Get"),
+                                  {QStringLiteral("org.a11y.atspi.Value"),
+                                   QStringLiteral("CurrentValue")}));
+    const QVariant value = v.value<QDBusVariant>().variant();
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toDouble();
 }
 
 bool AccessibleTree::listen(const QStringList& events) {

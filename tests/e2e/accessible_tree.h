@@ -36,6 +36,7 @@ public:
         bool focused = false;
         bool focusable = false;
         bool modal = false;
+        bool checked = false;
         // The names of the objects that label it and are not around it (a screen reader says
         // those before the control; a frame around it it has said already).
         QStringList labels;
@@ -72,6 +73,10 @@ public:
     // The name the object an event came from has now (what a screen reader asks next).
     QString nameOf(const Event& event);
 
+    // The value an object of the program shows (a slider's), as a screen reader reads it; none
+    // when it has no value.
+    std::optional<double> valueOf(qint64 pid, const QString& path);
+
     // AT-SPI's numbers of the roles the tests look for.
     static constexpr int kDialog = 16;
     static constexpr int kFiller = 20;
@@ -83,6 +88,7 @@ public:
     static constexpr int kTable = 55;
     static constexpr int kTableCell = 56;
     static constexpr int kLink = 88;
+    static constexpr int kCheckMenuItem = 8;
 
     // Listens as a screen reader does: registers with the bus's registry for focus changes and
     // window activation and takes those events as they come, for as long as this lives. A
@@ -96,7 +102,8 @@ public:
     // start afterwards tell them. False when the bus's registry refused the listener.
     bool followFocus();
     // The objects of the program that took the focus since followFocus, in order, with their
-    // name, role and parent as they were at that moment.
+    // name, role (roleId too), parent, whether they showed and were checked as they were at
+    // that moment.
     QList<Control> focusTaken(qint64 pid);
 
 private:

@@ -7,6 +7,7 @@
 #include "runtime/Contrast.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QStyleFactory>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -210,6 +212,53 @@ TEST_F(Desktop, ThePreferencesButtonGlyphsShowUnderAdwaitaDark) {
     }
     activate(preferences);
     key(QStringLiteral("Escape"));
+}
+
+// The two countdown bars (the Next Prayer frame's and the status bar's) under Adwaita-Dark: the
+// filled part stands out from the empty part by the contrast ratio asked of graphics, on the
+// screen's own pixels. The bars are the controls that tell the time left ("2h48m").
+TEST_F(Desktop, TheCountdownBarsShowUnderAdwaitaDark) {
+    ASSERT_TRUE(QStyleFactory::keys().contains(QStringLiteral("Adwaita-Dark"), Qt::CaseInsensitive))
+        << "install the Debian package adwaita-qt6";
+    auto tree = startAccessibility();
+    ASSERT_NE(tree, nullptr);
+    env.insert(QStringLiteral("QT_STYLE_OVERRIDE"), QStringLiteral("Adwaita-Dark"));
+    // Half way from Dhuhr to Asr: both bars part filled.
+    env.insert(QStringLiteral("TALLIX_CLOCK_START"), QStringLiteral("2024-03-10T14:10:00"));
+    const Wid main = startProgram();
+    ASSERT_NE(main, 0u);
+    const QRegularExpression timeLeft(QStringLiteral("^\\d+h\\d\\dm$"));
+    QList<QRect> bars;
+    WaitFor(
+        [&] {
+            bars.clear();
+            for (const auto& c :
+                 tree->controls(program->processId(), QStringLiteral("^Tallix Time - ")))
+                if (c.showing && timeLeft.match(c.description).hasMatch() &&
+                    c.onScreen.width() > 20)
+                    bars << c.onScreen;
+            return bars.size() == 2;
+        },
+        kStep);
+    ASSERT_EQ(bars.size(), 2) << "countdown bars on the accessibility bus";
+    screenshot(QStringLiteral("adwaita_dark_countdown"));
+    QImage shot(QStringLiteral(TALLIX_BUILD_DIR "/screenshots/adwaita_dark_countdown.png"));
+    ASSERT_FALSE(shot.isNull());
+    shot = shot.convertToFormat(QImage::Format_RGB32);
+    for (const QRect& bar : bars) {
+        SCOPED_TRACE(GeometryText(bar));
+        // Within the border: the two colours that fill the most of it, the fill and the ground.
+        const std::map<QRgb, int> solid = solidColours(shot, bar.adjusted(2, 2, -2, -2), 3);
+        std::vector<std::pair<int, QRgb>> byCount;
+        for (const auto& [colour, boxes] : solid)
+            byCount.emplace_back(boxes, colour);
+        std::sort(byCount.rbegin(), byCount.rend());
+        ASSERT_GE(byCount.size(), 2u) << "a bar of one colour";
+        EXPECT_GE(ContrastRatio(QColor(byCount[0].second), QColor(byCount[1].second)),
+                  kGraphicRatio)
+            << QColor(byCount[0].second).name().toStdString() << " and "
+            << QColor(byCount[1].second).name().toStdString();
+    }
 }
 
 } // namespace

@@ -6,8 +6,11 @@
 // balloon.
 #include "accessible_tree.h"
 #include "desktop_session.h"
+#include "fakes/pulse_server.h"
 
 #include <QCalendar>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -231,7 +234,8 @@ TEST_F(ScreenReader, EveryWindowIsAFrameOrADialogAndItsControlsAreNamed) {
               shown(QStringList{QStringLiteral("Audio Settings"), QStringLiteral("Other Settings"),
                                 QStringLiteral("Reminders")}));
     const QStringList buttons = namesOf(preferencesControls, kPushButton);
-    for (const char* name : {"Play Athan", "Stop Athan", "Select Fajr Athan", "Select Ishaa Athan",
+    for (const char* name : {"Play Selected Fajr Athan", "Stop Custom Ishaa Athan",
+                             "Select Fajr Athan", "Select Ishaa Athan",
                              "Play Bismillah / Short Sura", "Select Standard Face Color",
                              "Select Custom Islamic Image", "Next Image", "Previous Image",
                              "Make all the same", "Make Asr, Maghrib and Ishaa the same"})
@@ -380,6 +384,206 @@ TEST_F(ScreenReader, HearsTheDayTheKeyboardMovesToWithItsIslamicDates) {
         EXPECT_TRUE(focusedCell) << heard.name.toStdString();
         EXPECT_EQ(parentName, heard.name) << "the calendar names another day than its cell";
     }
+}
+
+// A screen reader hears the focus only where it is. With the Daily page shown, the clock set
+// forward by a day and then Dhuhr's athan refill the Monthly and Yearly lists on their hidden
+// pages: no list row takes the focus, nor anything that is not on the screen, at the start, at
+// the jump or at the athan. The clock is libfaketime's, moved as a clock set moves it.
+TEST_F(ScreenReader, RefilledHiddenListsTakeNoFocusAtAClockJumpOrAnAthan) {
+    QString library;
+    for (const QFileInfo& lib :
+         QDir(QStringLiteral("/usr/lib")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (QFile::exists(lib.filePath() + QStringLiteral("/faketime/libfaketimeMT.so.1")))
+            library = lib.filePath() + QStringLiteral("/faketime/libfaketimeMT.so.1");
+    ASSERT_FALSE(library.isEmpty()) << "install the Debian package faketime";
+    const QString clockFile = dir.filePath(QStringLiteral("faketime"));
+    const auto setClock = [&](const char* spec) {
+        QFile f(clockFile);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               f.write(QByteArray(spec) + '\n') > 0;
+    };
+    // The day before, far from any prayer.
+    ASSERT_TRUE(setClock("@2024-03-09 10:00:00"));
+    ASSERT_TRUE(accessible->followFocus());
+    ASSERT_TRUE(accessible->listenAsScreenReader());
+    ASSERT_TRUE(accessible->listen({QStringLiteral("object:property-change:accessible-name")}));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tallix.alerts.info=true"));
+    const QStringList faked{QStringLiteral("LD_PRELOAD"), QStringLiteral("FAKETIME_TIMESTAMP_FILE"),
+                            QStringLiteral("FAKETIME_CACHE_DURATION"),
+                            QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC")};
+    env.insert(faked[0], library);
+    env.insert(faked[1], clockFile);
+    env.insert(faked[2], QStringLiteral("1"));
+    env.insert(faked[3], QStringLiteral("1")); // Qt's timers run on the real monotonic clock
+    const Wid main = startProgram();
+    for (const QString& name : faked) // the clock is the program's alone
+        env.remove(name);
+    ASSERT_NE(main, 0u);
+    activate(main);
+
+    // A name that tells that day of March 2024, in the locale's long date.
+    const auto namesDay = [](const QString& name, int day) {
+        return name.contains(QStringLiteral("March")) && name.contains(QStringLiteral("2024")) &&
+               name.contains(QRegularExpression(QStringLiteral("\\b0?%1\\b").arg(day)));
+    };
+    // Whether a control was renamed to tell that day.
+    // (The event names the object; its name is asked, as a screen reader does.)
+    const auto renamedTo = [&](int day) {
+        QSet<QString> renamed;
+        for (const AccessibleTree::Event& e : accessible->events())
+            if (e.kind == QStringLiteral("PropertyChange") &&
+                e.detail == QStringLiteral("accessible-name") && !renamed.contains(e.source)) {
+                renamed.insert(e.source);
+                if (namesDay(accessible->nameOf(e), day))
+                    return true;
+            }
+        return false;
+    };
+    // The Daily page shows, its frame named by the day.
+    const QList<Control> shown = windowControls(QStringLiteral("^Tallix Time - "));
+    const auto dailyFrame = std::find_if(shown.begin(), shown.end(), [&](const Control& c) {
+        return c.showing && namesDay(c.name, 9);
+    });
+    ASSERT_NE(dailyFrame, shown.end()) << "the Daily page does not show March 9";
+    ASSERT_FALSE(renamedTo(10));
+    EXPECT_EQ(shown.end(), std::find_if(shown.begin(), shown.end(), [](const Control& c) {
+                  return c.showing && c.name == QStringLiteral("Yearly") && c.roleId != kPageTab;
+              })) << "the Yearly list shows";
+
+    // Every object that took the focus from the given one on that is a list row or is off the
+    // screen, one a line.
+    const auto misplaced = [&](qsizetype from) {
+        QStringList lines;
+        const QList<Control> taken = accessible->focusTaken(program->processId());
+        for (qsizetype i = from; i < taken.size(); ++i)
+            if (taken[i].role == QStringLiteral("list item") || !taken[i].showing)
+                lines << taken[i].role + QStringLiteral(" \"") + taken[i].name +
+                             QStringLiteral("\"") + (taken[i].showing ? "" : " (not showing)");
+        return lines.join(u'\n').toStdString();
+    };
+    EXPECT_EQ(misplaced(0), "") << "at the start";
+
+    // The clock set forward to the next day, 40 s before Dhuhr: the day is shown anew.
+    const qsizetype beforeJump = accessible->focusTaken(program->processId()).size();
+    ASSERT_TRUE(setClock("@2024-03-10 12:31:20"));
+    ASSERT_TRUE(WaitFor([&] { return renamedTo(10); }, kStep))
+        << "the clock's jump did not show the next day";
+    EXPECT_EQ(misplaced(beforeJump), "") << "at the clock's jump";
+
+    // Dhuhr's athan, its balloon shown after the day is refreshed.
+    const qsizetype beforeAthan = accessible->focusTaken(program->processId()).size();
+    ASSERT_TRUE(WaitFor([&] { return dhuhrSounded(); }, kStep * 3))
+        << readLog(QStringLiteral("tallix-time")).toStdString();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const QList<Control> windows = accessible->windows(program->processId());
+            return std::any_of(windows.begin(), windows.end(), [](const Control& w) {
+                return w.roleId == AccessibleTree::kNotification && w.showing;
+            });
+        },
+        kStep))
+        << "no balloon after the athan";
+    EXPECT_EQ(misplaced(beforeAthan), "") << "at the athan";
+    EXPECT_EQ(program->state(), QProcess::Running);
+}
+
+// F6 takes the keyboard to the speaker in the status bar: a screen reader hears it as the
+// volume's slider with the sound server's level, and hears the level another program sets.
+TEST_F(ScreenReader, TheSpeakerIsHeardAsTheVolumesSliderWithItsLevel) {
+    ASSERT_TRUE(ToolInstalled(QStringLiteral("pulseaudio"), "pulseaudio"));
+    PulseServer pulse;
+    QString why;
+    ASSERT_TRUE(pulse.start(&why)) << why.toStdString();
+    ASSERT_TRUE(pulse.setSinkVolume(40));
+    pulse.addClientEnvironment(env);
+    ASSERT_TRUE(accessible->followFocus());
+    ASSERT_TRUE(accessible->listen({QStringLiteral("object:property-change:accessible-value")}));
+    const Wid main = startProgram();
+    ASSERT_NE(main, 0u);
+
+    // F6 round the window's parts until the focus is in the status bar's volume.
+    Control speaker;
+    for (int press = 0; press < 3 && speaker.path.isEmpty(); ++press) {
+        const qsizetype before = accessible->focusTaken(program->processId()).size();
+        activate(main);
+        key(QStringLiteral("F6"));
+        WaitFor(
+            [&] {
+                const QList<Control> taken = accessible->focusTaken(program->processId());
+                for (qsizetype i = before; i < taken.size(); ++i)
+                    if (taken[i].name.startsWith(QStringLiteral("Volume")))
+                        speaker = taken[i];
+                return !speaker.path.isEmpty();
+            },
+            kStep / 3);
+    }
+    ASSERT_FALSE(speaker.path.isEmpty()) << "F6 does not reach the volume";
+    EXPECT_EQ(speaker.role.toStdString(), "slider") << speaker.name.toStdString();
+    const auto value = [&] { return accessible->valueOf(program->processId(), speaker.path); };
+    EXPECT_TRUE(WaitFor([&] { return value() == std::optional<double>(40); }, kStep))
+        << value().value_or(-1);
+
+    // Another program sets the level: the speaker tells its new value.
+    ASSERT_TRUE(pulse.setSinkVolume(25));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const QList<AccessibleTree::Event> heard = accessible->events();
+            return std::any_of(heard.begin(), heard.end(),
+                               [&](const AccessibleTree::Event& e) {
+                                   return e.kind == QStringLiteral("PropertyChange") &&
+                                          e.detail == QStringLiteral("accessible-value") &&
+                                          e.source == speaker.path;
+                               }) &&
+                   value() == std::optional<double>(25);
+        },
+        kStep))
+        << value().value_or(-1);
+    stopProgram();
+}
+
+// The tray menu's Mute All (opened on the window from the keyboard) is a check menu item to a
+// screen reader, which says whether it is checked: not at first, checked once it is chosen.
+TEST_F(ScreenReader, MuteAllIsACheckMenuItemThatTellsItsState) {
+    ASSERT_TRUE(accessible->followFocus());
+    const Wid main = startProgram();
+    ASSERT_NE(main, 0u);
+    // The menu opened with Shift+F10 and Down pressed until Mute All takes the focus.
+    const auto muteAll = [&] {
+        Control item;
+        activate(main);
+        key(QStringLiteral("shift+F10"));
+        if (!WaitFor([&] { return menuShown(); }, kStep))
+            return item;
+        for (int press = 0; press < 12 && item.path.isEmpty(); ++press) {
+            const qsizetype before = accessible->focusTaken(program->processId()).size();
+            key(QStringLiteral("Down"));
+            WaitFor(
+                [&] {
+                    const QList<Control> taken = accessible->focusTaken(program->processId());
+                    for (qsizetype i = before; i < taken.size(); ++i)
+                        if (taken[i].name == QStringLiteral("Mute All"))
+                            item = taken[i];
+                    return taken.size() > before;
+                },
+                kStep / 3);
+        }
+        return item;
+    };
+    Control item = muteAll();
+    ASSERT_FALSE(item.path.isEmpty()) << "Mute All never took the focus";
+    EXPECT_EQ(item.roleId, AccessibleTree::kCheckMenuItem) << item.role.toStdString();
+    EXPECT_EQ(item.role.toStdString(), "check menu item");
+    EXPECT_FALSE(item.checked);
+
+    key(QStringLiteral("Return"));
+    ASSERT_TRUE(WaitFor([&] { return stored(QStringLiteral("MuteAll")) == u'1'; }, kStep));
+    ASSERT_TRUE(WaitFor([&] { return !menuShown(); }, kStep));
+    item = muteAll();
+    ASSERT_FALSE(item.path.isEmpty()) << "Mute All never took the focus again";
+    EXPECT_EQ(item.roleId, AccessibleTree::kCheckMenuItem);
+    EXPECT_TRUE(item.checked);
+    key(QStringLiteral("Escape"));
 }
 
 // At Dhuhr the tray shows its balloon: a screen reader meets a notification named by its

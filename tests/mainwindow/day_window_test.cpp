@@ -11,6 +11,7 @@
 #include "mainwindow/frmTallix.h"
 #include "platform/prayerdll.h"
 #include "runtime/Clock.h"
+#include "runtime/Colors.h"
 #include "runtime/Contrast.h"
 #include "runtime/Interaction.h"
 #include "runtime/VBDate.h"
@@ -581,6 +582,50 @@ TEST_F(DayWindow, EveryPageStaysReadableInADarkPalette) {
             dir + QStringLiteral("/mainwindow-dark-tab%1.png").arg(tab)));
         EXPECT_EQ(UnreadableTexts(window.get(), kGlyphStep), "");
     }
+}
+
+// The countdown bars (the Next Prayer frame's and the status bar's) are filled in the colour
+// set in a light palette; in a dark one the fill stands at least 3:1 from the bar's ground, as
+// the other marks the window draws do.
+TEST_F(DayWindow, CountdownBarsStandOutFromTheirGroundInADarkPalette) {
+    at(QDate(2024, 3, 10), QTime(13, 5, 20));
+    const struct {
+        const char* palette;
+        bool dark;
+    } cases[] = {{"light", false}, {"dark", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.palette);
+        std::unique_ptr<DesktopPalette> desktop;
+        if (c.dark)
+            desktop = std::make_unique<DesktopPalette>();
+        window = std::make_unique<frmTallix>();
+        window->Load();
+        window->show();
+        for (int tab : {0, 2}) { // the status bar takes the system highlight on the Yearly page
+            window->tabMain->setCurrentIndex(tab);
+            QApplication::processEvents();
+            for (int i = 0; i < 2; ++i) {
+                SCOPED_TRACE(testing::Message() << "tab " << tab << ", bar " << i);
+                const cProgressBar& bar = *window->ProgressBars[i];
+                QWidget* shown = bar.DrawObject();
+                const QImage picture = shown->grab().toImage();
+                const QRect filled = bar.BarRect(QRect(QPoint(0, 0), shown->size()));
+                ASSERT_GT(filled.width(), 2) << "the bar shows nothing to measure";
+                const QColor ground = TranslateColor(bar.BackColor());
+                const QColor fill = QColor::fromRgb(CommonestColour(picture, filled));
+                const QColor set = TranslateColor(bar.BarColor());
+                if (c.dark) {
+                    EXPECT_GE(ContrastRatio(fill, ground), kGraphicRatio)
+                        << fill.name().toStdString() << " on " << ground.name().toStdString();
+                    EXPECT_EQ(fill.name().toStdString(), bar.BarInk(ground).name().toStdString());
+                } else {
+                    EXPECT_EQ(fill.name().toStdString(), set.name().toStdString());
+                }
+            }
+        }
+        window.reset();
+    }
+    window = std::make_unique<frmTallix>();
 }
 
 } // namespace

@@ -16,7 +16,9 @@
 #include "runtime/Mouse.h"
 #include "runtime/ToolTipWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QSlider>
 #include <alsa/asoundlib.h>
 #include <cmath>
@@ -202,6 +204,54 @@ TEST_F(Volume, SliderAndSpeakerChangeTheLine) {
     window_->picVolume_MouseUp(vbLeftButton);
     ASSERT_EQ(shell_.started.size(), 1);
     EXPECT_EQ(shell_.started[0].program, QStringLiteral("/usr/bin/pavucontrol"));
+}
+
+// A screen reader meets the speaker (where F6 goes) as the volume's slider: named as its tip
+// says, with the level as its value, moved by its keys and actions, which also mute and open the
+// mixer as Space and Return do. (That each change is heard is read on the accessibility bus,
+// tests/e2e/screen_reader_test.cpp.)
+TEST_F(Volume, TheSpeakerIsTheVolumesSliderToAScreenReader) {
+    card_.level = 32768;
+    start();
+    QAccessibleInterface* speaker = QAccessible::queryAccessibleInterface(window_->picVolume);
+    ASSERT_NE(speaker, nullptr);
+    EXPECT_EQ(speaker->role(), QAccessible::Slider);
+    EXPECT_EQ(speaker->text(QAccessible::Name), QStringLiteral("Volume"));
+    QAccessibleValueInterface* value = speaker->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toInt(), 50);
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 100);
+
+    // Another program sets the level.
+    card_.level = 16384;
+    window_->RefreshVolume();
+    EXPECT_EQ(value->currentValue().toInt(), 25);
+
+    // The speaker's own keys move it, and the line.
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_->picVolume, &up);
+    EXPECT_EQ(value->currentValue().toInt(), 26);
+    ASSERT_FALSE(card_.volumeWrites.isEmpty());
+    EXPECT_EQ(card_.volumeWrites.back(), 17039u);
+
+    // Its actions.
+    QAccessibleActionInterface* actions = speaker->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(value->currentValue().toInt(), 27);
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(card_.mute, 1u);
+    EXPECT_EQ(speaker->text(QAccessible::Name), QStringLiteral("Volume (muted)"));
+    shell_.programs.insert(QStringLiteral("pavucontrol"), QStringLiteral("/usr/bin/pavucontrol"));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(shell_.started.size(), 1);
+
+    // An unknown level moves nothing.
+    card_.readFails = true;
+    window_->RefreshVolume();
+    QCoreApplication::sendEvent(window_->picVolume, &up);
+    EXPECT_EQ(value->currentValue().toInt(), 27);
 }
 
 // The volume display over a real PulseAudio, reached as a desktop reaches it: ALSA's default
