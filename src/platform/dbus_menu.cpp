@@ -7,7 +7,9 @@
 #include <QDBusMetaType>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
+#include <malloc.h>
 
 QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuLayoutItem& item) {
     arg.beginStructure();
@@ -108,6 +110,37 @@ QString label(QString text) {
 
 } // namespace
 
+void NoteTrayBusCall() {
+    // Calls of the burst so far, and of the current second.
+    static int burst = 0;
+    static int thisSecond = 0;
+    static QPointer<QTimer> quiet;
+    ++burst;
+    ++thisSecond;
+    if (quiet) {
+        if (!quiet->isActive())
+            quiet->start();
+        return;
+    }
+    if (!QCoreApplication::instance())
+        return;
+    quiet = new QTimer(QCoreApplication::instance());
+    quiet->setInterval(1000);
+    QObject::connect(quiet.data(), &QTimer::timeout, quiet.data(), [] {
+        if (thisSecond > 0) {
+            thisSecond = 0;
+            return;
+        }
+        quiet->stop();
+        // What the calls took (messages, answers, events) is free again, but malloc keeps the
+        // pages of a big burst unless asked.
+        if (burst >= kTrayBusBurstCalls)
+            ::malloc_trim(0);
+        burst = 0;
+    });
+    quiet->start();
+}
+
 DBusMenu::DBusMenu(QMenu* menu, QObject* parent) : QObject(parent), menu_(menu) {
     registerTypes();
     if (menu)
@@ -142,6 +175,7 @@ int DBusMenu::idOf(QAction* action) {
     connect(action, &QObject::destroyed, this, [this, action, id] {
         ids_.remove(action);
         actions_.remove(id);
+        snapshotValid_ = false;
     });
     return id;
 }
@@ -196,9 +230,65 @@ DBusMenuLayoutItem DBusMenu::layoutOf(int id, int depth, const QStringList& name
     return item;
 }
 
+bool DBusMenu::knows(int id) const {
+    return id == 0 || actions_.value(id);
+}
+
+void DBusMenu::refuse(const QString& why) {
+    if (calledFromDBus())
+        sendErrorReply(QDBusError::InvalidArgs, why);
+}
+
+const DBusMenuLayoutItem& DBusMenu::snapshot() {
+    if (!snapshotValid_) {
+        snapshot_ = layoutOf(0, -1, {});
+        snapshotValid_ = true;
+    }
+    return snapshot_;
+}
+
+const DBusMenuLayoutItem* DBusMenu::findIn(const DBusMenuLayoutItem& in, int id) const {
+    if (in.id == id)
+        return &in;
+    for (const DBusMenuLayoutItem& child : in.children)
+        if (const DBusMenuLayoutItem* found = findIn(child, id))
+            return found;
+    return nullptr;
+}
+
+QVariantMap DBusMenu::only(const QVariantMap& properties, const QStringList& names) {
+    if (names.isEmpty())
+        return properties;
+    QVariantMap asked;
+    for (const QString& name : names)
+        if (auto found = properties.constFind(name); found != properties.constEnd())
+            asked.insert(name, *found);
+    return asked;
+}
+
+DBusMenuLayoutItem DBusMenu::cut(const DBusMenuLayoutItem& item, int depth,
+                                 const QStringList& names) {
+    if (depth < 0 && names.isEmpty())
+        return item; // shared, not copied
+    DBusMenuLayoutItem out;
+    out.id = item.id;
+    out.properties = only(item.properties, names);
+    if (depth != 0)
+        for (const DBusMenuLayoutItem& child : item.children)
+            out.children.append(cut(child, depth < 0 ? -1 : depth - 1, names));
+    return out;
+}
+
 uint DBusMenu::GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
                          DBusMenuLayoutItem& layout) {
-    layout = layoutOf(parentId, recursionDepth, propertyNames);
+    if (!knows(parentId)) {
+        refuse(QStringLiteral("The menu has no item %1").arg(parentId));
+        return revision_;
+    }
+    if (const DBusMenuLayoutItem* at = findIn(snapshot(), parentId))
+        layout = cut(*at, recursionDepth, propertyNames);
+    else // an item taken out of the menu, whose action is still there
+        layout = layoutOf(parentId, recursionDepth, propertyNames);
     return revision_;
 }
 
@@ -206,16 +296,30 @@ QList<DBusMenuItem> DBusMenu::GetGroupProperties(const QList<int>& ids,
                                                  const QStringList& propertyNames) {
     QList<DBusMenuItem> items;
     for (int id : ids)
-        if (id == 0 || actions_.value(id))
+        if (knows(id))
             items.append({id, propertiesOf(id, propertyNames)});
     return items;
 }
 
 QDBusVariant DBusMenu::GetProperty(int id, const QString& name) {
-    return QDBusVariant(propertiesOf(id, {name}).value(name));
+    if (!knows(id)) {
+        refuse(QStringLiteral("The menu has no item %1").arg(id));
+        return QDBusVariant(QVariant(0));
+    }
+    const QVariantMap properties = propertiesOf(id, {});
+    const auto found = properties.constFind(name);
+    if (found == properties.constEnd()) {
+        refuse(QStringLiteral("The menu item %1 has no property \"%2\"").arg(id).arg(name));
+        return QDBusVariant(QVariant(0));
+    }
+    return QDBusVariant(*found);
 }
 
 void DBusMenu::Event(int id, const QString& eventId, const QDBusVariant&, uint) {
+    if (!knows(id)) {
+        refuse(QStringLiteral("The menu has no item %1").arg(id));
+        return;
+    }
     if (eventId != QLatin1String("clicked"))
         return;
     QPointer<QAction> action = actions_.value(id);
@@ -232,7 +336,7 @@ void DBusMenu::Event(int id, const QString& eventId, const QDBusVariant&, uint) 
 QList<int> DBusMenu::EventGroup(const QList<DBusMenuEvent>& events) {
     QList<int> unknown;
     for (const DBusMenuEvent& e : events) {
-        if (e.id == 0 || actions_.value(e.id))
+        if (knows(e.id))
             Event(e.id, e.eventId, e.data, e.timestamp);
         else
             unknown.append(e.id);
@@ -240,7 +344,9 @@ QList<int> DBusMenu::EventGroup(const QList<DBusMenuEvent>& events) {
     return unknown;
 }
 
-bool DBusMenu::AboutToShow(int) {
+bool DBusMenu::AboutToShow(int id) {
+    if (!knows(id))
+        refuse(QStringLiteral("The menu has no item %1").arg(id));
     // The menu is always up to date; nothing is filled in at the last moment.
     return false;
 }
@@ -248,7 +354,7 @@ bool DBusMenu::AboutToShow(int) {
 QList<int> DBusMenu::AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
     idErrors.clear();
     for (int id : ids)
-        if (id != 0 && !actions_.value(id))
+        if (!knows(id))
             idErrors.append(id);
     return {};
 }
@@ -261,15 +367,23 @@ void DBusMenu::watch(QMenu* menu) {
     connect(menu, &QObject::destroyed, this, [this, menu] { watched_.remove(menu); });
 }
 
+bool DBusMenu::event(QEvent* e) {
+    if (e->type() == QEvent::MetaCall) // the bus's calls come as these
+        NoteTrayBusCall();
+    return QObject::event(e);
+}
+
 bool DBusMenu::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::ActionAdded:
     case QEvent::ActionRemoved:
+        snapshotValid_ = false;
         layoutChanged_ = true;
         schedule();
         break;
     case QEvent::ActionChanged:
         if (QAction* a = static_cast<QActionEvent*>(event)->action(); a && ids_.contains(a)) {
+            snapshotValid_ = false;
             changed_.insert(ids_.value(a));
             schedule();
         }

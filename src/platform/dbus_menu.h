@@ -4,8 +4,14 @@
 // shows on a right click. The QMenu stays the one model: its actions, separators, submenus,
 // enabled and checked states are read at each question, a click ("clicked" event) triggers the
 // action as the popup does, and any change of the menu is signalled to the host.
+//
+// What the host reads is kept between changes of the menu, so that a read costs its answer
+// only. A question about an item the menu does not have (an unknown id, a property the item
+// lacks, the layout below an unknown parent) is answered with the error
+// org.freedesktop.DBus.Error.InvalidArgs.
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusVariant>
 #include <QHash>
 #include <QList>
@@ -51,7 +57,13 @@ const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuEvent& event);
 
 namespace platform {
 
-class DBusMenu : public QObject {
+// The tray's objects note each call of the bus they take. A second after a burst of calls
+// ends, the memory the burst took is handed back to the system.
+void NoteTrayBusCall();
+// How many calls make a burst worth handing memory back for.
+constexpr int kTrayBusBurstCalls = 1000;
+
+class DBusMenu : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
     Q_PROPERTY(uint Version READ version)
@@ -87,8 +99,18 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* e) override;
 
 private:
+    // Answers the bus's call with InvalidArgs (a call from within the program is not answered).
+    void refuse(const QString& why);
+    bool knows(int id) const; // 0 (the root) or an item's id
+    // The whole menu with every property, as last read; rebuilt after a change.
+    const DBusMenuLayoutItem& snapshot();
+    const DBusMenuLayoutItem* findIn(const DBusMenuLayoutItem& in, int id) const;
+    static DBusMenuLayoutItem cut(const DBusMenuLayoutItem& item, int depth,
+                                  const QStringList& names);
+    static QVariantMap only(const QVariantMap& properties, const QStringList& names);
     int idOf(QAction* action);
     QMenu* menuOf(int id) const; // the menu whose items are the item's children
     QVariantMap propertiesOf(int id, const QStringList& names) const;
@@ -108,6 +130,8 @@ private:
     QSet<int> changed_;
     bool layoutChanged_ = false;
     bool flushPending_ = false;
+    DBusMenuLayoutItem snapshot_;
+    bool snapshotValid_ = false;
 };
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTimer>
@@ -81,27 +82,42 @@ SniIconPixmaps pixmapsOf(const QIcon& icon) {
     return out;
 }
 
+// The item's own connection to the session bus: a host that floods the item waits in the
+// item's queue, not in that of the program's other uses of the bus.
+QDBusConnection connectTrayBus(const QString& name) {
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+}
+
 } // namespace
 
 StatusNotifierItem::StatusNotifierItem(QMenu* menu, Report report, QObject* parent)
-    : QObject(parent), report_(std::move(report)), bus_(QDBusConnection::sessionBus()) {
+    : QObject(parent), report_(std::move(report)), number_(g_items.fetch_add(1) + 1),
+      connectionName_(QStringLiteral("tallix-tray-%1").arg(number_)),
+      bus_(connectTrayBus(connectionName_)) {
     registerTypes();
-    service_ = QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
-                   .arg(::getpid())
-                   .arg(g_items.fetch_add(1) + 1);
+    service_ = QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(::getpid()).arg(number_);
+    // A timer of its own: a zero-time single shot would come to the item as a call does.
+    reportTimer_ = new QTimer(this);
+    reportTimer_->setSingleShot(true);
+    reportTimer_->setInterval(0);
+    connect(reportTimer_, &QTimer::timeout, this, &StatusNotifierItem::deliverReports);
     if (menu)
         menu_ = new DBusMenu(menu, this);
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
-    if (!published_)
-        return;
-    bus_.unregisterObject(kItemPath);
-    QDBusMessage release = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
-    release << service_;
-    bus_.send(release);
+    if (published_) {
+        bus_.unregisterObject(kItemPath);
+        QDBusMessage release = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
+        release << service_;
+        bus_.send(release);
+    }
+    // The menu goes off the connection before the connection goes.
+    delete menu_;
+    menu_ = nullptr;
+    QDBusConnection::disconnectFromBus(connectionName_);
 }
 
 bool StatusNotifierItem::publish() {
@@ -177,18 +193,49 @@ QDBusObjectPath StatusNotifierItem::menuPath() const {
 }
 
 void StatusNotifierItem::Activate(int, int) {
-    report_(1);
+    queueReport(1);
 }
 
 void StatusNotifierItem::SecondaryActivate(int, int) {
-    report_(2);
+    queueReport(2);
 }
 
 void StatusNotifierItem::ContextMenu(int, int) {
-    report_(3);
+    queueReport(3);
 }
 
 void StatusNotifierItem::Scroll(int, const QString&) {}
+
+bool StatusNotifierItem::event(QEvent* e) {
+    if (e->type() == QEvent::MetaCall) // the bus's calls come as these
+        NoteTrayBusCall();
+    return QObject::event(e);
+}
+
+void StatusNotifierItem::queueReport(int what) {
+    // A click of a kind already waiting is that click again.
+    if (!pendingReports_.contains(what))
+        pendingReports_.append(what);
+    if (!reporting_)
+        reportTimer_->start();
+}
+
+void StatusNotifierItem::deliverReports() {
+    if (pendingReports_.isEmpty())
+        return;
+    const int what = pendingReports_.takeFirst();
+    // The report may run the event loop (the next clicks come meanwhile) or end the icon.
+    QPointer<StatusNotifierItem> alive(this);
+    reporting_ = true;
+    if (report_)
+        report_(what);
+    if (!alive)
+        return;
+    reporting_ = false;
+    // One report per turn of the event loop.
+    if (!pendingReports_.isEmpty())
+        reportTimer_->start();
+}
 
 void StatusNotifierItem::ProvideXdgActivationToken(const QString&) {
     // Qt 6.4 takes no activation token once it runs; the window comes forward as it does

@@ -4,6 +4,11 @@
 // support, the XFCE and LXQt panels, waybar), on X11 and native Wayland alike. The item owns a
 // name of its own, registers with the watcher, and publishes its menu over com.canonical.dbusmenu
 // (dbus_menu.h). Nothing here waits on the bus.
+//
+// The item and its menu have a connection of their own to the session bus. Activate,
+// SecondaryActivate and ContextMenu are answered at once and reported from the event loop, one
+// report per turn, each kind waiting at most once; a report that runs the event loop never
+// gets the next one inside it.
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QIcon>
@@ -13,6 +18,7 @@
 #include <functional>
 
 class QMenu;
+class QTimer;
 
 struct SniIconPixmap {
     int width = 0;
@@ -94,8 +100,19 @@ signals:
     void NewToolTip();
     void NewStatus(const QString& status);
 
+protected:
+    bool event(QEvent* e) override;
+
 private:
+    void queueReport(int what);
+    void deliverReports();
+
     Report report_;
+    QList<int> pendingReports_;
+    QTimer* reportTimer_ = nullptr;
+    bool reporting_ = false;
+    int number_ = 0; // of the program's items, from 1
+    QString connectionName_;
     QDBusConnection bus_;
     QString service_;
     QString status_ = QStringLiteral("Active");

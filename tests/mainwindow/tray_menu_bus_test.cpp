@@ -4,7 +4,9 @@
 // menu over com.canonical.dbusmenu and clicks its items (Mute All toggles and the menu shows
 // it, Stop Audio stops the athan, Pray Now greys with the screen saver); the athan's balloon
 // is a notification whose urgency is a byte, or, with no notification server, a balloon of the
-// program's own.
+// program's own. A host that floods the item with clicks or the menu with reads neither ends
+// the program nor holds up its clock, and the memory the flood took goes back; a question
+// about an item or property the menu lacks is answered with an error.
 #include "core/settings.h"
 #include "fakes/child_process.h"
 #include "fakes/fake_mixer.h"
@@ -17,6 +19,7 @@
 #include "mainwindow/frmTallix.h"
 #include "mainwindow/mTray.h"
 #include "platform/dbus_menu.h"
+#include "platform/wndproc.h"
 #include "runtime/Clock.h"
 #include "runtime/Interaction.h"
 
@@ -30,12 +33,40 @@
 #include <QDBusVariant>
 #include <QLabel>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kWait = 60000;
+
+// What the helper tells of its tray procedure: how deep it ran inside itself at most, and how
+// many tray events it took.
+int g_trayDepth = 0;
+int g_trayMaxDepth = 0;
+int g_trayEvents = 0;
+WNDPROC g_belowCounter = nullptr;
+LONG countingTrayProc(HWND hWnd, UINT uMsg, LONG wParam, LONG lParam) {
+    if (uMsg != kTrayCallbackMessage)
+        return CallWindowProcA(g_belowCounter, hWnd, uMsg, wParam, lParam);
+    ++g_trayEvents;
+    g_trayMaxDepth = std::max(g_trayMaxDepth, ++g_trayDepth);
+    const LONG r = CallWindowProcA(g_belowCounter, hWnd, uMsg, wParam, lParam);
+    --g_trayDepth;
+    return r;
+}
+
+long residentKiB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
 
 // "tray-on-bus": the main window with the desktop's tray on the bus of
 // DBUS_SESSION_BUS_ADDRESS. It says on its output what a user would see: whether the icon is
@@ -64,7 +95,27 @@ const TestHelperRegistration kTrayOnBus(QStringLiteral("tray-on-bus"), [](const 
     auto* window = new frmTallix();
     window->Load();
     window->Show();
+    g_belowCounter = SetWindowLongA(window->hWnd(), GWL_WNDPROC, &countingTrayProc);
     std::cout << "loaded" << std::endl;
+    // A timer on the window's thread, as the clock's: how late it came at most in the last half
+    // second; with the tray procedure's counts and the memory in use, every half second.
+    QElapsedTimer since;
+    since.start();
+    qint64 due = 100;
+    qint64 latest = 0;
+    QTimer clock;
+    clock.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+        const qint64 now = since.elapsed();
+        latest = std::max(latest, now - due);
+        due = now + 100;
+        if (now / 500 != (now - 100) / 500) {
+            std::cout << "flood: late=" << latest << " rss=" << residentKiB()
+                      << " depth=" << g_trayMaxDepth << " trays=" << g_trayEvents << std::endl;
+            latest = 0;
+        }
+    });
+    clock.start(100);
     QString said;
     bool athan = false;
     QTimer watch;
@@ -225,6 +276,56 @@ protected:
         return out;
     }
 
+    // The helper's "flood:" lines from that place of its output on, as numbers by name.
+    QList<QMap<QString, qint64>> floodLines(qsizetype from = 0) {
+        QList<QMap<QString, qint64>> all;
+        for (const QString& line : output().mid(from).split(u'\n', Qt::SkipEmptyParts)) {
+            if (!line.startsWith(QLatin1String("flood: ")))
+                continue;
+            QMap<QString, qint64> values;
+            for (const QString& pair : line.mid(7).split(u' ', Qt::SkipEmptyParts))
+                values.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1).toLongLong());
+            all.append(values);
+        }
+        return all;
+    }
+    // The latest of them.
+    QMap<QString, qint64> flood() {
+        const auto all = floodLines();
+        return all.isEmpty() ? QMap<QString, qint64>() : all.last();
+    }
+    // The largest value of that name in the lines from that place on.
+    qint64 most(const QString& name, qsizetype from) {
+        qint64 m = 0;
+        for (const auto& line : floodLines(from))
+            m = std::max(m, line.value(name));
+        return m;
+    }
+    // A flood line newer than the output read so far.
+    QMap<QString, qint64> nextFlood() {
+        const qsizetype seen = output().size();
+        WaitFor([&] { return output().indexOf(QLatin1String("flood: "), seen) >= 0 &&
+                             output().endsWith(u'\n'); },
+                kWait);
+        return flood();
+    }
+    // Sends without waiting for the answer.
+    void post(const QString& path, const QString& interface, const QString& method,
+              const QList<QVariant>& args) {
+        QDBusMessage m = QDBusMessage::createMethodCall(item, path, interface, method);
+        m.setArguments(args);
+        host->send(m);
+    }
+    // The answer of a call that may fail, within the time given.
+    QDBusMessage ask(const QString& method, const QList<QVariant>& args, int ms) {
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            item, menuPath, QStringLiteral("com.canonical.dbusmenu"), method);
+        m.setArguments(args);
+        QDBusPendingCall pending = host->asyncCall(m, ms);
+        WaitFor([&] { return pending.isFinished(); }, ms + kWait);
+        return pending.reply();
+    }
+
     // The watcher comes after the program is up; the item registers with it.
     void watcherComesLate() {
         ASSERT_TRUE(WaitFor([&] { return output().contains(QLatin1String("loaded")); }, kWait))
@@ -334,6 +435,140 @@ TEST_F(TrayOnTheBus, TheBalloonIsANotificationWithAByteForItsUrgency) {
     // Taken by the server: no balloon of the program's own.
     Pump(2000);
     EXPECT_FALSE(output().contains(QLatin1String("balloon=It"))) << output().toStdString();
+}
+
+// A host gone wild: twenty thousand clicks on the icon in a burst. The tray procedure never runs
+// inside itself, the program stays, and a click after the burst still reaches it.
+TEST_F(TrayOnTheBus, AFloodOfClicksNeitherNestsTheTrayProcedureNorLosesALaterClick) {
+    ASSERT_NO_FATAL_FAILURE(watcherComesLate());
+    for (int i = 0; i < 20000; ++i)
+        post(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+             i % 10 == 9 ? QStringLiteral("ContextMenu") : QStringLiteral("Activate"), {0, 0});
+    call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+         QStringLiteral("Activate"), {0, 0});
+    ASSERT_EQ(helper.state(), QProcess::Running) << output().toStdString();
+    // Settled: the count stays the same over a line.
+    qint64 before = -1;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const qint64 now = nextFlood().value(QStringLiteral("trays"));
+            const bool settled = now == before;
+            before = now;
+            return settled;
+        },
+        kWait));
+    EXPECT_EQ(flood().value(QStringLiteral("depth")), 1) << output().toStdString();
+    EXPECT_GE(before, 1);
+    call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+         QStringLiteral("Activate"), {0, 0});
+    EXPECT_TRUE(
+        WaitFor([&] { return nextFlood().value(QStringLiteral("trays")) > before; }, kWait))
+        << output().right(3000).toStdString();
+    EXPECT_EQ(helper.state(), QProcess::Running) << output().toStdString();
+}
+
+// Every read of the menu and the item, eight thousand a second for fifteen seconds: the clock's
+// timer keeps time meanwhile, and the memory the flood took goes back afterwards.
+TEST_F(TrayOnTheBus, AFloodOfMenuReadsHoldsUpNeitherTheClockNorTheMemory) {
+    ASSERT_NO_FATAL_FAILURE(watcherComesLate());
+    const DBusMenuLayoutItem menu = layout();
+    const DBusMenuLayoutItem* mute = find(menu, QStringLiteral("Mute All"));
+    ASSERT_NE(mute, nullptr);
+    QList<int> ids;
+    for (const DBusMenuLayoutItem& c : menu.children)
+        ids << c.id;
+    // Settled after the start (the athan of Dhuhr included) before the flood.
+    Pump(3000);
+    const qint64 rssBefore = nextFlood().value(QStringLiteral("rss"));
+    ASSERT_GT(rssBefore, 0);
+    const qsizetype floodStart = output().size();
+
+    const QString dbusmenu = QStringLiteral("com.canonical.dbusmenu");
+    const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+    const QVariant noNames = QVariant::fromValue(QStringList());
+    QElapsedTimer flooding;
+    flooding.start();
+    for (int round = 0; flooding.elapsed() < 15000; ++round) {
+        for (int i = 0; i < 80; ++i) {
+            switch (i % 6) {
+            case 0:
+                post(menuPath, dbusmenu, QStringLiteral("GetLayout"), {0, -1, noNames});
+                break;
+            case 1:
+                post(menuPath, dbusmenu, QStringLiteral("GetGroupProperties"),
+                     {QVariant::fromValue(ids), noNames});
+                break;
+            case 2:
+                post(menuPath, properties, QStringLiteral("GetAll"), {dbusmenu});
+                break;
+            case 3:
+                post(menuPath, dbusmenu, QStringLiteral("AboutToShow"), {0});
+                break;
+            case 4:
+                post(menuPath, dbusmenu, QStringLiteral("GetProperty"),
+                     {mute->id, QStringLiteral("label")});
+                break;
+            default:
+                post(QStringLiteral("/StatusNotifierItem"),
+                     QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Scroll"),
+                     {1, QStringLiteral("vertical")});
+                break;
+            }
+        }
+        // Eighty calls every ten milliseconds.
+        while (flooding.elapsed() < (round + 1) * 10)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    // Every call taken is answered, the last one too.
+    EXPECT_EQ(drawn(layout()).size(), drawn(menu).size());
+    ASSERT_EQ(helper.state(), QProcess::Running) << output().toStdString();
+    nextFlood();
+    // Two seconds for a busy machine; unchecked, the clock waited for whole seconds.
+    EXPECT_LT(most(QStringLiteral("late"), floodStart), 2000)
+        << output().mid(floodStart).toStdString();
+    EXPECT_LT(most(QStringLiteral("rss"), floodStart) - rssBefore, 200 * 1024)
+        << "KiB at the peak over " << rssBefore;
+    // Back near where it was once the flood is over.
+    EXPECT_TRUE(WaitFor(
+        [&] { return nextFlood().value(QStringLiteral("rss")) - rssBefore < 40 * 1024; }, kWait))
+        << "KiB now " << flood().value(QStringLiteral("rss")) << ", before " << rssBefore;
+}
+
+// Questions about what the menu does not have get an error at once, never silence.
+TEST_F(TrayOnTheBus, AQuestionAboutWhatTheMenuLacksIsAnsweredWithAnError) {
+    ASSERT_NO_FATAL_FAILURE(watcherComesLate());
+    const DBusMenuLayoutItem menu = layout();
+    const DBusMenuLayoutItem* stop = find(menu, QStringLiteral("Stop Audio"));
+    ASSERT_NE(stop, nullptr);
+    const QVariant noNames = QVariant::fromValue(QStringList());
+    const QVariant clicked = QVariant::fromValue(QDBusVariant(QVariant(QString())));
+    const struct {
+        const char* what;
+        QString method;
+        QList<QVariant> args;
+    } cases[] = {
+        {"unknown id", QStringLiteral("GetProperty"), {987654, QStringLiteral("label")}},
+        {"toggle of a plain item", QStringLiteral("GetProperty"),
+         {stop->id, QStringLiteral("toggle-state")}},
+        {"icon of a plain item", QStringLiteral("GetProperty"),
+         {stop->id, QStringLiteral("icon-name")}},
+        {"layout of an unknown parent", QStringLiteral("GetLayout"), {987654, -1, noNames}},
+        {"unknown id about to show", QStringLiteral("AboutToShow"), {987654}},
+        {"click on an unknown id", QStringLiteral("Event"),
+         {987654, QStringLiteral("clicked"), clicked, 0u}},
+    };
+    for (const auto& c : cases) {
+        const QDBusMessage reply = ask(c.method, c.args, 10000);
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.what;
+        EXPECT_EQ(reply.errorName().toStdString(), "org.freedesktop.DBus.Error.InvalidArgs")
+            << c.what << ": " << reply.errorMessage().toStdString();
+    }
+    // What the menu has is answered as before.
+    const QDBusMessage label =
+        ask(QStringLiteral("GetProperty"), {stop->id, QStringLiteral("label")}, 10000);
+    ASSERT_EQ(label.type(), QDBusMessage::ReplyMessage) << label.errorMessage().toStdString();
+    EXPECT_EQ(label.arguments().value(0).value<QDBusVariant>().variant().toString().remove(u'_'),
+              "Stop Audio");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "fakes/fake_sound.h"
 #include "fakes/fake_system.h"
 #include "fakes/fake_tray.h"
+#include "fakes/wait_for.h"
 #include "mainwindow/frmTallix.h"
 #include "mainwindow/mTray.h"
 #include "platform/notifications.h"
@@ -114,6 +115,26 @@ TEST_F(TrayModule, ClicksRestoreOrOpenTheMenuUnlessSomethingIsInTheWay) {
     EXPECT_FALSE(window_->isVisible());
     tray(WM_LBUTTONUP);
     EXPECT_TRUE(window_->isVisible());
+}
+
+// A tray event that comes while the tray procedure runs (its DoEvents takes it off the queue)
+// does not run inside it, and is not lost: it runs once the procedure has returned.
+TEST_F(TrayModule, AnEventThatComesDuringTheHandlerRunsAfterIt) {
+    window_->hide();
+    bool sentInside = false;
+    bool menuShownInside = false;
+    QTimer::singleShot(0, window_.get(), [&] {
+        tray(WM_RBUTTONUP);
+        tray(WM_RBUTTONUP);
+        sentInside = true;
+        menuShownInside = window_->mPopupSys->isVisible();
+    });
+    tray(WM_LBUTTONUP);
+    ASSERT_TRUE(sentInside);
+    EXPECT_FALSE(menuShownInside);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(WaitFor([&] { return window_->mPopupSys->isVisible(); }, 10000));
+    window_->mPopupSys->hide();
 }
 
 // While a modal window is up, a left or right click on the icon shows that window (a
