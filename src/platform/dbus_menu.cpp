@@ -9,7 +9,10 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
+#include <cstring>
+#include <dlfcn.h>
 #include <malloc.h>
+#include <typeinfo>
 
 QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuLayoutItem& item) {
     arg.beginStructure();
@@ -139,6 +142,22 @@ void NoteTrayBusCall() {
         burst = 0;
     });
     quiet->start();
+}
+
+bool DropTrayBusCall(const QDBusConnection& bus, QEvent* e) {
+    if (e->type() != QEvent::MetaCall)
+        return false;
+    // The bus's calls come as Qt D-Bus's own events of this type; queued slots and timers
+    // of the program's come as others and are never dropped.
+    if (!std::strstr(typeid(*e).name(), "QDBus"))
+        return false;
+    NoteTrayBusCall();
+    // libdbus, loaded with Qt D-Bus, tells how much the connection holds unsent; Qt does not.
+    using OutgoingSize = long (*)(void*);
+    static const auto outgoingSize = reinterpret_cast<OutgoingSize>(
+        ::dlsym(RTLD_DEFAULT, "dbus_connection_get_outgoing_size"));
+    void* connection = bus.internalPointer();
+    return outgoingSize && connection && outgoingSize(connection) > kTrayBusUnsentBytes;
 }
 
 DBusMenu::DBusMenu(QMenu* menu, QObject* parent) : QObject(parent), menu_(menu) {
@@ -368,8 +387,8 @@ void DBusMenu::watch(QMenu* menu) {
 }
 
 bool DBusMenu::event(QEvent* e) {
-    if (e->type() == QEvent::MetaCall) // the bus's calls come as these
-        NoteTrayBusCall();
+    if (DropTrayBusCall(bus_, e))
+        return true;
     return QObject::event(e);
 }
 

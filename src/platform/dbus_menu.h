@@ -22,6 +22,7 @@
 #include <QVariantMap>
 
 class QAction;
+class QEvent;
 class QMenu;
 
 // The wire types of the interface: an item with its children (ia{sv}av), an item's properties
@@ -62,6 +63,14 @@ namespace platform {
 void NoteTrayBusCall();
 // How many calls make a burst worth handing memory back for.
 constexpr int kTrayBusBurstCalls = 1000;
+// Answers the tray's connection may hold unsent (a host that sends calls and reads no answer,
+// or a bus that reads the program more slowly than calls come): past this, the tray's objects
+// drop the bus's calls unanswered until the answers have gone out. The caller's bus tells it
+// there was no answer.
+constexpr long kTrayBusUnsentBytes = 4L * 1024 * 1024;
+// Whether a call the bus delivers (this event) is to be dropped: a bus call while the
+// connection holds more than kTrayBusUnsentBytes unsent. Notes the call (NoteTrayBusCall).
+bool DropTrayBusCall(const QDBusConnection& bus, QEvent* e);
 
 class DBusMenu : public QObject, protected QDBusContext {
     Q_OBJECT

@@ -207,8 +207,8 @@ void StatusNotifierItem::ContextMenu(int, int) {
 void StatusNotifierItem::Scroll(int, const QString&) {}
 
 bool StatusNotifierItem::event(QEvent* e) {
-    if (e->type() == QEvent::MetaCall) // the bus's calls come as these
-        NoteTrayBusCall();
+    if (DropTrayBusCall(bus_, e))
+        return true;
     return QObject::event(e);
 }
 

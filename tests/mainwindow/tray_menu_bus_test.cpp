@@ -15,6 +15,7 @@
 #include "fakes/fake_sound.h"
 #include "fakes/fake_tray_watcher.h"
 #include "fakes/private_bus.h"
+#include "fakes/raw_bus_client.h"
 #include "fakes/wait_for.h"
 #include "mainwindow/frmTallix.h"
 #include "mainwindow/mTray.h"
@@ -146,6 +147,86 @@ const TestHelperRegistration kTrayOnBus(QStringLiteral("tray-on-bus"), [](const 
     QTimer::singleShot(4 * kWait, qApp, &QCoreApplication::quit);
     QApplication::exec();
     return 0;
+});
+
+// "menu-flood ADDRESS ITEM MENU IDS SECONDS CONNECTIONS READ PER_TICK": a host gone wild. Over
+// that many connections of its own it sends every read of the menu and the item, PER_TICK calls
+// every 10 ms for SECONDS, and reads the answers at READ bytes a second per connection at most
+// (0: never). Says how many calls it wrote and how many bytes it read.
+const TestHelperRegistration kMenuFlood(QStringLiteral("menu-flood"), [](const QStringList& args) {
+    if (args.size() < 8)
+        return 2;
+    const QString item = args.at(1);
+    const QString menu = args.at(2);
+    QList<qint32> ids;
+    for (const QString& id : args.at(3).split(u',', Qt::SkipEmptyParts))
+        ids << id.toInt();
+    const qint64 seconds = args.at(4).toLongLong();
+    const int connections = std::max(1, args.at(5).toInt());
+    const qint64 readRate = args.at(6).toLongLong();
+    const int perTick = std::max(1, args.at(7).toInt());
+    std::vector<std::unique_ptr<RawBusClient>> clients;
+    for (int i = 0; i < connections; ++i) {
+        clients.push_back(std::make_unique<RawBusClient>(args.at(0)));
+        if (!clients.back()->trouble().isEmpty()) {
+            std::cout << "trouble: " << clients.back()->trouble().toStdString() << std::endl;
+            return 3;
+        }
+    }
+    const QString dbusmenu = QStringLiteral("com.canonical.dbusmenu");
+    const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+    const QString sni = QStringLiteral("org.kde.StatusNotifierItem");
+    QElapsedTimer flooding;
+    flooding.start();
+    qint64 sent = 0;
+    qint64 read = 0;
+    for (int round = 0; flooding.elapsed() < seconds * 1000; ++round) {
+        auto& client = *clients[size_t(round) % clients.size()];
+        for (int i = 0; i < perTick; ++i, ++sent) {
+            switch (i % 6) {
+            case 0:
+                client.call(item, menu, dbusmenu, QStringLiteral("GetLayout"),
+                            RawBusClient::Body().i(0).i(-1).as({}));
+                break;
+            case 1:
+                client.call(item, menu, dbusmenu, QStringLiteral("GetGroupProperties"),
+                            RawBusClient::Body().ai(ids).as({}));
+                break;
+            case 2:
+                client.call(item, menu, properties, QStringLiteral("GetAll"),
+                            RawBusClient::Body().s(dbusmenu));
+                break;
+            case 3:
+                client.call(item, menu, dbusmenu, QStringLiteral("AboutToShow"),
+                            RawBusClient::Body().i(0));
+                break;
+            case 4:
+                client.call(item, menu, dbusmenu, QStringLiteral("GetProperty"),
+                            RawBusClient::Body().i(ids.value(0)).s(QStringLiteral("label")));
+                break;
+            default:
+                client.call(item, QStringLiteral("/StatusNotifierItem"), sni,
+                            QStringLiteral("Scroll"),
+                            RawBusClient::Body().i(1).s(QStringLiteral("vertical")));
+                break;
+            }
+        }
+        for (auto& c : clients) {
+            c->flush();
+            if (readRate > 0)
+                read += c->drain(readRate / 100);
+        }
+        while (flooding.elapsed() < (round + 1) * 10)
+            ::usleep(1000);
+        if (round % 100 == 0)
+            std::cout << "flooder: sent=" << sent << " read=" << read << std::endl;
+    }
+    for (auto& c : clients)
+        c->flush(100);
+    std::cout << "flooder: done sent=" << sent << " read=" << read << std::endl;
+    // The connections stay open, unread, until the test ends the flooder.
+    for (;;)
+        ::pause();
 });
 
 // The desktop's notification server: keeps each body and the type of its urgency hint.
@@ -467,67 +548,61 @@ TEST_F(TrayOnTheBus, AFloodOfClicksNeitherNestsTheTrayProcedureNorLosesALaterCli
     EXPECT_EQ(helper.state(), QProcess::Running) << output().toStdString();
 }
 
-// Every read of the menu and the item, eight thousand a second for fifteen seconds: the clock's
-// timer keeps time meanwhile, and the memory the flood took goes back afterwards.
-TEST_F(TrayOnTheBus, AFloodOfMenuReadsHoldsUpNeitherTheClockNorTheMemory) {
+// A host gone wild: over four connections of its own it sends every read of the menu and the
+// item, forty thousand a second for fifteen seconds, and never reads an answer. The bus then
+// reads the program's answers more slowly than they come; unchecked they piled up in the
+// program (+95 MB here, kept after the flood). The clock's timer keeps time meanwhile, the
+// memory goes back afterwards, and a host that behaves is answered again.
+TEST_F(TrayOnTheBus, AHostThatFloodsTheMenuAndReadsNoAnswerHoldsUpNeitherTheClockNorTheMemory) {
     ASSERT_NO_FATAL_FAILURE(watcherComesLate());
     const DBusMenuLayoutItem menu = layout();
-    const DBusMenuLayoutItem* mute = find(menu, QStringLiteral("Mute All"));
-    ASSERT_NE(mute, nullptr);
-    QList<int> ids;
+    QStringList ids;
     for (const DBusMenuLayoutItem& c : menu.children)
-        ids << c.id;
+        ids << QString::number(c.id);
     // Settled after the start (the athan of Dhuhr included) before the flood.
     Pump(3000);
     const qint64 rssBefore = nextFlood().value(QStringLiteral("rss"));
     ASSERT_GT(rssBefore, 0);
     const qsizetype floodStart = output().size();
 
-    const QString dbusmenu = QStringLiteral("com.canonical.dbusmenu");
-    const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
-    const QVariant noNames = QVariant::fromValue(QStringList());
-    QElapsedTimer flooding;
-    flooding.start();
-    for (int round = 0; flooding.elapsed() < 15000; ++round) {
-        for (int i = 0; i < 80; ++i) {
-            switch (i % 6) {
-            case 0:
-                post(menuPath, dbusmenu, QStringLiteral("GetLayout"), {0, -1, noNames});
-                break;
-            case 1:
-                post(menuPath, dbusmenu, QStringLiteral("GetGroupProperties"),
-                     {QVariant::fromValue(ids), noNames});
-                break;
-            case 2:
-                post(menuPath, properties, QStringLiteral("GetAll"), {dbusmenu});
-                break;
-            case 3:
-                post(menuPath, dbusmenu, QStringLiteral("AboutToShow"), {0});
-                break;
-            case 4:
-                post(menuPath, dbusmenu, QStringLiteral("GetProperty"),
-                     {mute->id, QStringLiteral("label")});
-                break;
-            default:
-                post(QStringLiteral("/StatusNotifierItem"),
-                     QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Scroll"),
-                     {1, QStringLiteral("vertical")});
-                break;
-            }
-        }
-        // Eighty calls every ten milliseconds.
-        while (flooding.elapsed() < (round + 1) * 10)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
-    // Every call taken is answered, the last one too.
-    EXPECT_EQ(drawn(layout()).size(), drawn(menu).size());
+    QProcess flooder;
+    flooder.setProcessChannelMode(QProcess::MergedChannels);
+    StartInOwnGroup(flooder, QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--helper"), QStringLiteral("menu-flood"), bus.address(), item,
+                     menuPath, ids.join(u','), QStringLiteral("15"), QStringLiteral("4"),
+                     QStringLiteral("0"), QStringLiteral("400")});
+    ASSERT_TRUE(flooder.waitForStarted(kWait));
+    QString flooded;
+    const bool done = WaitFor(
+        [&] {
+            flooded += QString::fromLocal8Bit(flooder.readAll());
+            output();
+            return flooded.contains(QLatin1String("flooder: done")) ||
+                   flooder.state() != QProcess::Running;
+        },
+        2 * kWait);
+
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(flooded.contains(QLatin1String("flooder: done"))) << flooded.toStdString();
     ASSERT_EQ(helper.state(), QProcess::Running) << output().toStdString();
+    // A host that reads its answers is answered again once the flood's answers have gone.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const QDBusMessage reply =
+                ask(QStringLiteral("GetLayout"), {0, -1, QVariant::fromValue(QStringList())}, 5000);
+            return reply.type() == QDBusMessage::ReplyMessage &&
+                   drawn(qdbus_cast<DBusMenuLayoutItem>(reply.arguments().value(1)
+                                                            .value<QDBusArgument>()))
+                           .size() == drawn(menu).size();
+        },
+        2 * kWait));
     nextFlood();
     // Two seconds for a busy machine; unchecked, the clock waited for whole seconds.
     EXPECT_LT(most(QStringLiteral("late"), floodStart), 2000)
         << output().mid(floodStart).toStdString();
     EXPECT_LT(most(QStringLiteral("rss"), floodStart) - rssBefore, 200 * 1024)
         << "KiB at the peak over " << rssBefore;
+    EndProcessGroup(flooder);
     // Back near where it was once the flood is over.
     EXPECT_TRUE(WaitFor(
         [&] { return nextFlood().value(QStringLiteral("rss")) - rssBefore < 40 * 1024; }, kWait))
