@@ -67,7 +67,7 @@ constexpr int kTrayBusBurstCalls = 1000;
 // or a bus that reads the program more slowly than calls come): past this, the tray's objects
 // drop the bus's calls unanswered until the answers have gone out. The caller's bus tells it
 // there was no answer.
-constexpr long kTrayBusUnsentBytes = 4L * 1024 * 1024;
+constexpr long kTrayBusUnsentBytes = 1024L * 1024;
 // Whether a call the bus delivers (this event) is to be dropped: a bus call while the
 // connection holds more than kTrayBusUnsentBytes unsent. Notes the call (NoteTrayBusCall).
 bool DropTrayBusCall(const QDBusConnection& bus, QEvent* e);

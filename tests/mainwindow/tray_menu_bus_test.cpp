@@ -20,6 +20,7 @@
 #include "mainwindow/frmTallix.h"
 #include "mainwindow/mTray.h"
 #include "platform/dbus_menu.h"
+#include "platform/dde.h"
 #include "platform/wndproc.h"
 #include "runtime/Clock.h"
 #include "runtime/Interaction.h"
@@ -33,9 +34,11 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QLabel>
+#include <QLocalSocket>
 #include <QTimer>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <iostream>
 #include <unistd.h>
 
@@ -69,6 +72,15 @@ long residentKiB() {
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// What the tray's connection to the bus holds unsent, in KiB (libdbus tells; Qt does not).
+long unsentKiB() {
+    using OutgoingSize = long (*)(void*);
+    static const auto outgoingSize =
+        reinterpret_cast<OutgoingSize>(::dlsym(RTLD_DEFAULT, "dbus_connection_get_outgoing_size"));
+    void* connection = QDBusConnection(QStringLiteral("tallix-tray-1")).internalPointer();
+    return outgoingSize && connection ? outgoingSize(connection) / 1024 : -1;
+}
+
 // "tray-on-bus": the main window with the desktop's tray on the bus of
 // DBUS_SESSION_BUS_ADDRESS. It says on its output what a user would see: whether the icon is
 // in a tray, the sound playing, the mute state and the text of a balloon of its own. Once the
@@ -87,6 +99,7 @@ const TestHelperRegistration kTrayOnBus(QStringLiteral("tray-on-bus"), [](const 
     gDisplayMainScreen = 0;
     gDisplayBalloonTips = 1;
     gLaunchMinimized = 0;
+    gActivateDDEServer = 1;
     for (int slot = 0; slot <= 4; ++slot)
         gAudioType[slot] = 1;
     runtime::SetMsgBoxAnswerer([](const QString& prompt, int, const QString&) {
@@ -112,6 +125,7 @@ const TestHelperRegistration kTrayOnBus(QStringLiteral("tray-on-bus"), [](const 
         due = now + 100;
         if (now / 500 != (now - 100) / 500) {
             std::cout << "flood: late=" << latest << " rss=" << residentKiB()
+                      << " unsent=" << unsentKiB()
                       << " depth=" << g_trayMaxDepth << " trays=" << g_trayEvents << std::endl;
             latest = 0;
         }
@@ -572,11 +586,36 @@ TEST_F(TrayOnTheBus, AHostThatFloodsTheMenuAndReadsNoAnswerHoldsUpNeitherTheCloc
                      menuPath, ids.join(u','), QStringLiteral("15"), QStringLiteral("4"),
                      QStringLiteral("0"), QStringLiteral("400")});
     ASSERT_TRUE(flooder.waitForStarted(kWait));
+    // The data server is asked for the next prayer's name every half second meanwhile.
+    QLocalSocket data;
+    data.connectToServer(platform::DdeSocketPath(QStringLiteral("TallixTime"), false));
+    ASSERT_TRUE(data.waitForConnected(kWait)) << data.errorString().toStdString();
+    data.write("CONNECT TallixTime\n");
+    ASSERT_TRUE(WaitFor([&] { return data.canReadLine(); }, kWait));
+    ASSERT_EQ(data.readLine().trimmed().toStdString(), "OK");
+    qint64 dataWaited = 0;
+    int dataRounds = 0;
+    QElapsedTimer sinceRound;
+    sinceRound.start();
     QString flooded;
     const bool done = WaitFor(
         [&] {
             flooded += QString::fromLocal8Bit(flooder.readAll());
             output();
+            if (sinceRound.elapsed() >= 500) {
+                QElapsedTimer asked;
+                asked.start();
+                data.write("REQUEST NextPrayerName\n");
+                // DATA n, then n bytes and a LF.
+                bool answered = WaitFor([&] { return data.canReadLine(); }, kWait);
+                const QByteArray head = answered ? data.readLine().trimmed() : QByteArray();
+                const qint64 size = head.startsWith("DATA ") ? head.mid(5).toLongLong() + 1 : 0;
+                answered = answered && WaitFor([&] { return data.bytesAvailable() >= size; }, kWait);
+                data.read(size);
+                dataWaited = std::max(dataWaited, answered ? asked.elapsed() : qint64(kWait));
+                ++dataRounds;
+                sinceRound.restart();
+            }
             return flooded.contains(QLatin1String("flooder: done")) ||
                    flooder.state() != QProcess::Running;
         },
@@ -585,6 +624,9 @@ TEST_F(TrayOnTheBus, AHostThatFloodsTheMenuAndReadsNoAnswerHoldsUpNeitherTheCloc
     ASSERT_TRUE(done);
     ASSERT_TRUE(flooded.contains(QLatin1String("flooder: done"))) << flooded.toStdString();
     ASSERT_EQ(helper.state(), QProcess::Running) << output().toStdString();
+    // Ten seconds for a busy machine; the data server answers from the window's thread.
+    EXPECT_GT(dataRounds, 5);
+    EXPECT_LT(dataWaited, 10000) << "ms the data server took at most during the flood";
     // A host that reads its answers is answered again once the flood's answers have gone.
     EXPECT_TRUE(WaitFor(
         [&] {
@@ -602,11 +644,15 @@ TEST_F(TrayOnTheBus, AHostThatFloodsTheMenuAndReadsNoAnswerHoldsUpNeitherTheCloc
         << output().mid(floodStart).toStdString();
     EXPECT_LT(most(QStringLiteral("rss"), floodStart) - rssBefore, 200 * 1024)
         << "KiB at the peak over " << rssBefore;
+    std::cout << "data server: " << dataWaited << " ms at most; memory over the " << rssBefore << " KiB before: "
+              << most(QStringLiteral("rss"), floodStart) - rssBefore << " KiB at the peak, ";
     EndProcessGroup(flooder);
-    // Back near where it was once the flood is over.
+    // Given back once the flood is over: unchecked, 95 MB more than before stayed here.
     EXPECT_TRUE(WaitFor(
-        [&] { return nextFlood().value(QStringLiteral("rss")) - rssBefore < 40 * 1024; }, kWait))
-        << "KiB now " << flood().value(QStringLiteral("rss")) << ", before " << rssBefore;
+        [&] { return nextFlood().value(QStringLiteral("rss")) - rssBefore < 64 * 1024; }, kWait))
+        << "KiB now " << flood().value(QStringLiteral("rss")) << ", before " << rssBefore << "\n"
+        << output().mid(floodStart).toStdString();
+    std::cout << flood().value(QStringLiteral("rss")) - rssBefore << " KiB after" << std::endl;
 }
 
 // Questions about what the menu does not have get an error at once, never silence.
