@@ -154,8 +154,8 @@ bool DropTrayBusCall(const QDBusConnection& bus, QEvent* e) {
     NoteTrayBusCall();
     // libdbus, loaded with Qt D-Bus, tells how much the connection holds unsent; Qt does not.
     using OutgoingSize = long (*)(void*);
-    static const auto outgoingSize = reinterpret_cast<OutgoingSize>(
-        ::dlsym(RTLD_DEFAULT, "dbus_connection_get_outgoing_size"));
+    static const auto outgoingSize =
+        reinterpret_cast<OutgoingSize>(::dlsym(RTLD_DEFAULT, "dbus_connection_get_outgoing_size"));
     void* connection = bus.internalPointer();
     return outgoingSize && connection && outgoingSize(connection) > kTrayBusUnsentBytes;
 }

@@ -154,8 +154,8 @@ bool RawBusClient::authenticate() {
     return true;
 }
 
-void RawBusClient::call(const QString& destination, const QString& path,
-                        const QString& interface, const QString& member, const Body& body) {
+void RawBusClient::call(const QString& destination, const QString& path, const QString& interface,
+                        const QString& member, const Body& body) {
     if (fd_ < 0)
         return;
     QByteArray m;
@@ -220,7 +220,8 @@ qint64 RawBusClient::drain(qint64 atMost, int waitMs) {
     qint64 total = 0;
     char buffer[65536];
     while (total < atMost) {
-        const ssize_t n = ::read(fd_, buffer, size_t(std::min<qint64>(sizeof buffer, atMost - total)));
+        const ssize_t n =
+            ::read(fd_, buffer, size_t(std::min<qint64>(sizeof buffer, atMost - total)));
         if (n > 0) {
             total += n;
             continue;

@@ -4,9 +4,10 @@
 // menu over com.canonical.dbusmenu and clicks its items (Mute All toggles and the menu shows
 // it, Stop Audio stops the athan, Pray Now greys with the screen saver); the athan's balloon
 // is a notification whose urgency is a byte, or, with no notification server, a balloon of the
-// program's own. A host that floods the item with clicks or the menu with reads neither ends
-// the program nor holds up its clock, and the memory the flood took goes back; a question
-// about an item or property the menu lacks is answered with an error.
+// program's own. A host that floods the item with clicks, or the menu with reads whose answers
+// it never reads, neither ends the program nor holds up its clock or its data server, and the
+// memory the flood took goes back; a question about an item or property the menu lacks is
+// answered with an error.
 #include "core/settings.h"
 #include "fakes/child_process.h"
 #include "fakes/fake_mixer.h"
@@ -33,12 +34,12 @@
 #include <QDBusMetaType>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLocalSocket>
 #include <QTimer>
-#include <QElapsedTimer>
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <iostream>
 #include <unistd.h>
 
@@ -125,8 +126,8 @@ const TestHelperRegistration kTrayOnBus(QStringLiteral("tray-on-bus"), [](const 
         due = now + 100;
         if (now / 500 != (now - 100) / 500) {
             std::cout << "flood: late=" << latest << " rss=" << residentKiB()
-                      << " unsent=" << unsentKiB()
-                      << " depth=" << g_trayMaxDepth << " trays=" << g_trayEvents << std::endl;
+                      << " unsent=" << unsentKiB() << " depth=" << g_trayMaxDepth
+                      << " trays=" << g_trayEvents << std::endl;
             latest = 0;
         }
     });
@@ -238,9 +239,10 @@ const TestHelperRegistration kMenuFlood(QStringLiteral("menu-flood"), [](const Q
     for (auto& c : clients)
         c->flush(100);
     std::cout << "flooder: done sent=" << sent << " read=" << read << std::endl;
-    // The connections stay open, unread, until the test ends the flooder.
-    for (;;)
-        ::pause();
+    // The connections stay open, unread, until the test ends the flooder (or four minutes
+    // have passed).
+    ::sleep(240);
+    return 0;
 });
 
 // The desktop's notification server: keeps each body and the type of its urgency hint.
@@ -399,9 +401,12 @@ protected:
     // A flood line newer than the output read so far.
     QMap<QString, qint64> nextFlood() {
         const qsizetype seen = output().size();
-        WaitFor([&] { return output().indexOf(QLatin1String("flood: "), seen) >= 0 &&
-                             output().endsWith(u'\n'); },
-                kWait);
+        WaitFor(
+            [&] {
+                return output().indexOf(QLatin1String("flood: "), seen) >= 0 &&
+                       output().endsWith(u'\n');
+            },
+            kWait);
         return flood();
     }
     // Sends without waiting for the answer.
@@ -556,8 +561,7 @@ TEST_F(TrayOnTheBus, AFloodOfClicksNeitherNestsTheTrayProcedureNorLosesALaterCli
     EXPECT_GE(before, 1);
     call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
          QStringLiteral("Activate"), {0, 0});
-    EXPECT_TRUE(
-        WaitFor([&] { return nextFlood().value(QStringLiteral("trays")) > before; }, kWait))
+    EXPECT_TRUE(WaitFor([&] { return nextFlood().value(QStringLiteral("trays")) > before; }, kWait))
         << output().right(3000).toStdString();
     EXPECT_EQ(helper.state(), QProcess::Running) << output().toStdString();
 }
@@ -610,7 +614,8 @@ TEST_F(TrayOnTheBus, AHostThatFloodsTheMenuAndReadsNoAnswerHoldsUpNeitherTheCloc
                 bool answered = WaitFor([&] { return data.canReadLine(); }, kWait);
                 const QByteArray head = answered ? data.readLine().trimmed() : QByteArray();
                 const qint64 size = head.startsWith("DATA ") ? head.mid(5).toLongLong() + 1 : 0;
-                answered = answered && WaitFor([&] { return data.bytesAvailable() >= size; }, kWait);
+                answered =
+                    answered && WaitFor([&] { return data.bytesAvailable() >= size; }, kWait);
                 data.read(size);
                 dataWaited = std::max(dataWaited, answered ? asked.elapsed() : qint64(kWait));
                 ++dataRounds;
@@ -633,8 +638,8 @@ TEST_F(TrayOnTheBus, AHostThatFloodsTheMenuAndReadsNoAnswerHoldsUpNeitherTheCloc
             const QDBusMessage reply =
                 ask(QStringLiteral("GetLayout"), {0, -1, QVariant::fromValue(QStringList())}, 5000);
             return reply.type() == QDBusMessage::ReplyMessage &&
-                   drawn(qdbus_cast<DBusMenuLayoutItem>(reply.arguments().value(1)
-                                                            .value<QDBusArgument>()))
+                   drawn(qdbus_cast<DBusMenuLayoutItem>(
+                             reply.arguments().value(1).value<QDBusArgument>()))
                            .size() == drawn(menu).size();
         },
         2 * kWait));
@@ -644,8 +649,9 @@ TEST_F(TrayOnTheBus, AHostThatFloodsTheMenuAndReadsNoAnswerHoldsUpNeitherTheCloc
         << output().mid(floodStart).toStdString();
     EXPECT_LT(most(QStringLiteral("rss"), floodStart) - rssBefore, 200 * 1024)
         << "KiB at the peak over " << rssBefore;
-    std::cout << "data server: " << dataWaited << " ms at most; memory over the " << rssBefore << " KiB before: "
-              << most(QStringLiteral("rss"), floodStart) - rssBefore << " KiB at the peak, ";
+    std::cout << "data server: " << dataWaited << " ms at most; memory over the " << rssBefore
+              << " KiB before: " << most(QStringLiteral("rss"), floodStart) - rssBefore
+              << " KiB at the peak, ";
     EndProcessGroup(flooder);
     // Given back once the flood is over: unchecked, 95 MB more than before stayed here.
     EXPECT_TRUE(WaitFor(
@@ -669,13 +675,16 @@ TEST_F(TrayOnTheBus, AQuestionAboutWhatTheMenuLacksIsAnsweredWithAnError) {
         QList<QVariant> args;
     } cases[] = {
         {"unknown id", QStringLiteral("GetProperty"), {987654, QStringLiteral("label")}},
-        {"toggle of a plain item", QStringLiteral("GetProperty"),
+        {"toggle of a plain item",
+         QStringLiteral("GetProperty"),
          {stop->id, QStringLiteral("toggle-state")}},
-        {"icon of a plain item", QStringLiteral("GetProperty"),
+        {"icon of a plain item",
+         QStringLiteral("GetProperty"),
          {stop->id, QStringLiteral("icon-name")}},
         {"layout of an unknown parent", QStringLiteral("GetLayout"), {987654, -1, noNames}},
         {"unknown id about to show", QStringLiteral("AboutToShow"), {987654}},
-        {"click on an unknown id", QStringLiteral("Event"),
+        {"click on an unknown id",
+         QStringLiteral("Event"),
          {987654, QStringLiteral("clicked"), clicked, 0u}},
     };
     for (const auto& c : cases) {
