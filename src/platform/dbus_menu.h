@@ -65,8 +65,8 @@ void NoteTrayBusCall();
 constexpr int kTrayBusBurstCalls = 1000;
 // Answers the tray's connection may hold unsent (a host that sends calls and reads no answer,
 // or a bus that reads the program more slowly than calls come): past this, the tray's objects
-// drop the bus's calls unanswered until the answers have gone out. The caller's bus tells it
-// there was no answer.
+// drop the bus's calls until the answers have gone out. Qt D-Bus answers a dropped call with
+// the error org.freedesktop.DBus.Error.UnknownObject, far smaller than an answer.
 constexpr long kTrayBusUnsentBytes = 1024L * 1024;
 // Whether a call the bus delivers (this event) is to be dropped: a bus call while the
 // connection holds more than kTrayBusUnsentBytes unsent. Notes the call (NoteTrayBusCall).
