@@ -94,8 +94,8 @@ protected:
         PlaySoundA(QString(), 0, 0);
         const QDateTime dhuhr(kDay, QTime(12, 30));
         runtime::SetClock(dhuhr);
-        ShowTimes(*window_, {"5:00:00 AM", "6:20:00 AM", "12:30:00 PM", "3:45:00 PM",
-                             "6:40:00 PM", "8:00:00 PM"});
+        ShowTimes(*window_, {"5:00:00 AM", "6:20:00 AM", "12:30:00 PM", "3:45:00 PM", "6:40:00 PM",
+                             "8:00:00 PM"});
         window_->LastEventCode = 0;
         window_->LastTickTime = dhuhr.addSecs(-1);
         AlertLog log;
@@ -142,8 +142,8 @@ TEST_F(AlertLogLine, SaysWhatBecameOfTheAthansSound) {
         gSelectedSound[1] = 0;
         gCustomSound[1] = c.file;
         const QString line = dhuhrLine();
-        const QRegularExpression said(QStringLiteral("^event 3 at 12:30:00, %1$")
-                                          .arg(QString::fromLatin1(c.said)));
+        const QRegularExpression said(
+            QStringLiteral("^event 3 at 12:30:00, %1$").arg(QString::fromLatin1(c.said)));
         EXPECT_TRUE(said.match(line).hasMatch()) << line.toStdString();
     }
 }

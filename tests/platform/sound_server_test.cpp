@@ -280,8 +280,8 @@ TEST_F(SoundOnAServerThatHangs, AnAthanGivenUpIsLoggedWithWhatTookItsPlace) {
             EXPECT_TRUE(WaitFor([&] { return recordedSound(); }, kAnswer)) << "the beep";
             EXPECT_TRUE(WaitFor([] { return !platform::IsSoundPlaying(); }, kAnswer));
         } else {
-            EXPECT_TRUE(WaitFor([&] { return SoundWarnings::lines().size() >= c.said.size(); },
-                                90000));
+            EXPECT_TRUE(
+                WaitFor([&] { return SoundWarnings::lines().size() >= c.said.size(); }, 90000));
         }
         const QStringList lines = SoundWarnings::lines();
         EXPECT_EQ(lines.size(), c.said.size()) << lines.join(u'\n').toStdString();
