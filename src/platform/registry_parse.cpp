@@ -1,5 +1,7 @@
 #include "registry_text.h"
 
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -135,6 +137,15 @@ void ParseRegistry(const QByteArray& text, RegistryHive* hive, RegistryLosses* b
     RegistryKey* current = nullptr;
     bool headerBad = false;
     int number = 0;
+    // The lines left out, in order: the value's name (empty where none is legible) and its
+    // key's path (empty under no key, or one whose header is damaged). Whether a value was
+    // lost is known at the end: a later line may still give it.
+    struct Left {
+        QString name;
+        QString key;
+        int number;
+    };
+    std::vector<Left> left;
     qsizetype start = 0;
     while (start <= text.size()) {
         qsizetype end = text.indexOf('\n', start);
@@ -147,16 +158,11 @@ void ParseRegistry(const QByteArray& text, RegistryHive* hive, RegistryLosses* b
         ++number;
         if (line.isEmpty() || line.startsWith(';'))
             continue;
-        const auto lost = [&] {
-            const QString name =
-                bad->named.size() < RegistryLosses::kNamed ? nameOfLine(line) : QString();
-            bad->append(name.isEmpty() ? QStringLiteral("line %1").arg(number) : name);
-        };
         if (line.startsWith('[')) {
             headerBad = !line.endsWith(']') || line.size() < 3;
             current = nullptr;
             if (headerBad) {
-                bad->append(QStringLiteral("line %1").arg(number));
+                left.push_back({QString(), QString(), number});
                 continue;
             }
             // A key met again goes on where it was, under its first spelling.
@@ -165,11 +171,20 @@ void ParseRegistry(const QByteArray& text, RegistryHive* hive, RegistryLosses* b
         }
         RegistryValue v;
         if (!current || !parseValue(line, &v)) {
-            lost();
+            left.push_back({nameOfLine(line), current ? current->path() : QString(), number});
             continue;
         }
         // A name met again keeps its first place and takes the later line's spelling and value.
         current->set(v, true);
+    }
+    for (const Left& l : left) {
+        const RegistryKey* key = l.key.isEmpty() || l.name.isEmpty() ? nullptr : hive->find(l.key);
+        if (key && key->find(l.name))
+            bad->keep(l.name);
+        else
+            bad->append(l.name.isEmpty() || bad->named.size() >= RegistryLosses::kNamed
+                            ? QStringLiteral("line %1").arg(l.number)
+                            : l.name);
     }
 }
 
