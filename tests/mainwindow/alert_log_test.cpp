@@ -91,7 +91,6 @@ protected:
     }
     // The line logged for the Dhuhr athan's event.
     QString dhuhrLine() {
-        PlaySoundA(QString(), 0, 0);
         const QDateTime dhuhr(kDay, QTime(12, 30));
         runtime::SetClock(dhuhr);
         ShowTimes(*window_, {"5:00:00 AM", "6:20:00 AM", "12:30:00 PM", "3:45:00 PM", "6:40:00 PM",
@@ -126,14 +125,18 @@ TEST_F(AlertLogLine, SaysWhatBecameOfTheAthansSound) {
         const char* device;
         const char* said; // what the line ends with, a pattern
     } cases[] = {
-        // Written whole at once: still playing at the line, or played already.
+        // Written whole at once: still playing at the line, or played already. Each case
+        // follows the one before it as the day's athans follow each other: what sounded for
+        // the last one is not this one's.
         {"a short file", 2, shortFile, "null", "sound (playing|played)"},
+        {"no sound chosen after a sound", 0, {}, "null", "sound silent"},
         {"the built-in recording", 1, {}, "null", "sound (playing|played)"},
         {"a file that cannot play, the beep in its place", 2, notWave, "null",
          "beep (playing|played)"},
+        {"no sound chosen after the beep", 0, {}, "null", "sound silent"},
         {"no device for the file nor the beep", 2, shortFile, "tallix_no_such_device",
          "only the desktop's bell rang"},
-        {"no sound chosen", 0, {}, "null", "sound silent"},
+        {"no sound chosen after the bell", 0, {}, "null", "sound silent"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
