@@ -137,15 +137,16 @@ void ParseRegistry(const QByteArray& text, RegistryHive* hive, RegistryLosses* b
     RegistryKey* current = nullptr;
     bool headerBad = false;
     int number = 0;
-    // The lines left out, in order: the value's name (empty where none is legible) and its
-    // key's path (empty under no key, or one whose header is damaged). Whether a value was
-    // lost is known at the end: a later line may still give it.
-    struct Left {
-        QString name;
+    // The value lines left out whose value a later line of their key may still give (the same
+    // name met twice): the key, the name and where the line is described in bad->named (-1 past
+    // the described ones). A few are enough: a file of ours holds each name once.
+    struct Pending {
         QString key;
-        int number;
+        QString name;
+        qsizetype described;
     };
-    std::vector<Left> left;
+    constexpr std::size_t kPending = 1024;
+    std::vector<Pending> pending;
     qsizetype start = 0;
     while (start <= text.size()) {
         qsizetype end = text.indexOf('\n', start);
@@ -162,7 +163,7 @@ void ParseRegistry(const QByteArray& text, RegistryHive* hive, RegistryLosses* b
             headerBad = !line.endsWith(']') || line.size() < 3;
             current = nullptr;
             if (headerBad) {
-                left.push_back({QString(), QString(), number});
+                bad->append(QStringLiteral("line %1").arg(number));
                 continue;
             }
             // A key met again goes on where it was, under its first spelling.
@@ -171,20 +172,37 @@ void ParseRegistry(const QByteArray& text, RegistryHive* hive, RegistryLosses* b
         }
         RegistryValue v;
         if (!current || !parseValue(line, &v)) {
-            left.push_back({nameOfLine(line), current ? current->path() : QString(), number});
+            const QString name = nameOfLine(line);
+            // An earlier line of the key gave the value: it stays, nothing was lost.
+            if (current && !name.isEmpty() && current->find(name)) {
+                bad->keep(name);
+                continue;
+            }
+            const qsizetype described =
+                bad->named.size() < RegistryLosses::kNamed ? bad->named.size() : -1;
+            bad->append(name.isEmpty() ? QStringLiteral("line %1").arg(number) : name);
+            if (current && !name.isEmpty() && pending.size() < kPending)
+                pending.push_back({current->path(), name, described});
             continue;
         }
         // A name met again keeps its first place and takes the later line's spelling and value.
         current->set(v, true);
     }
-    for (const Left& l : left) {
-        const RegistryKey* key = l.key.isEmpty() || l.name.isEmpty() ? nullptr : hive->find(l.key);
-        if (key && key->find(l.name))
-            bad->keep(l.name);
-        else
-            bad->append(l.name.isEmpty() || bad->named.size() >= RegistryLosses::kNamed
-                            ? QStringLiteral("line %1").arg(l.number)
-                            : l.name);
+    // A later line of the key gave it after all: kept, not lost.
+    std::vector<bool> given(pending.size());
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const RegistryKey* key = hive->find(pending[i].key);
+        given[i] = key && key->find(pending[i].name);
+    }
+    for (std::size_t i = pending.size(); i-- > 0;) {
+        if (given[i] && pending[i].described >= 0)
+            bad->named.removeAt(pending[i].described);
+    }
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (given[i]) {
+            --bad->count;
+            bad->keep(pending[i].name);
+        }
     }
 }
 
