@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
     // ended by a signal, which would leave them.
     std::unique_ptr<QTemporaryDir> made;
     std::vector<std::pair<const char*, QString>> ownFolders;
+    // The cache folder is left as the run was given it (the programs the tests start, in a
+    // /tmp of their own say, find their cache under their own HOME), and put back so at the end.
+    const bool cacheGiven = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    const QByteArray givenCache = qgetenv("XDG_CACHE_HOME");
     if (!helper) {
         // Named after the test program ("platform-XXXXXX" for test_platform), and short: the
         // program's sockets lie several folders below it, within a socket address's 107 bytes.
@@ -87,7 +91,6 @@ int main(int argc, char** argv) {
         // copies started by different tests never meet.
         ownFolders = {{"HOME", home.path()},
                       {"XDG_CONFIG_HOME", home.path() + QStringLiteral("/config")},
-                      {"XDG_CACHE_HOME", home.path() + QStringLiteral("/.cache")},
                       {"XDG_RUNTIME_DIR", home.path() + QStringLiteral("/run")}};
         useFolders(ownFolders);
         QDir(home.path()).mkpath(QStringLiteral("run"));
@@ -110,5 +113,9 @@ int main(int argc, char** argv) {
     // starts fontconfig, which writes its cache into $XDG_CACHE_HOME or ~/.cache when the
     // machine's is older than a font folder), and the test's home goes last.
     useFolders(ownFolders);
+    if (cacheGiven)
+        qputenv("XDG_CACHE_HOME", givenCache);
+    else
+        qunsetenv("XDG_CACHE_HOME");
     return result;
 }
