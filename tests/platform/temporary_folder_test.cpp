@@ -29,6 +29,8 @@ const TestHelperRegistration kWaiter(QStringLiteral("wait-for-end"), [](const QS
 // process's number.
 const TestHelperRegistration kStartAndEnd(QStringLiteral("start-session-and-end"),
                                           [](const QStringList&) {
+    const QByteArray givenHome = qgetenv("HOME");
+    const QByteArray givenRun = qgetenv("XDG_RUNTIME_DIR");
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/home-XXXXXX"));
     const QString run = home.path() + QStringLiteral("/run");
     if (!home.isValid() || !QDir().mkpath(run))
@@ -44,6 +46,10 @@ const TestHelperRegistration kStartAndEnd(QStringLiteral("start-session-and-end"
         return 1;
     printf("%lld\n", sleeper->processId());
     fflush(stdout);
+    // As the test main does, back in the folders it was given before its application ends
+    // (which may write a font cache into the home).
+    qputenv("HOME", givenHome);
+    qputenv("XDG_RUNTIME_DIR", givenRun);
     return 0;
 });
 
