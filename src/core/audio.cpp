@@ -94,12 +94,16 @@ const char* slotPurpose(std::int16_t iSlot) {
 }
 
 // Sounds the beep in place of a sound that did not start, and says in the log's words what it
-// did: the beep, or, when the sound device would not take it either, what sounded instead.
+// did: the beep, the beep waiting for an output that does not answer yet (the platform logs it
+// should it not play after all), or, when the sound device would not take it either, what
+// sounded instead.
 QString beepInstead() {
     PlayFallbackBeep();
     switch (platform::LastBeepSound()) {
     case platform::BeepSound::Tone:
         return QStringLiteral("the beep played instead");
+    case platform::BeepSound::Waiting:
+        return QStringLiteral("the beep waits for the output in its place");
     case platform::BeepSound::DesktopBell:
         return QStringLiteral("the beep cannot be played either: %1; only the desktop's bell "
                               "was rung")

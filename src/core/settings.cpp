@@ -393,12 +393,31 @@ void reportStoreTrouble(const QStringList& setBack) {
         QStringList names = t.lostValues + setBack;
         names.removeDuplicates();
         const qsizetype unnamed = std::max<qsizetype>(0, t.lostCount - t.lostValues.size());
-        MsgBox(QStringLiteral("Part of the settings file could not be read. These settings were "
-                              "set back to their defaults:\n\n%1\n\nA copy of the file as it "
-                              "was is kept as\n%2")
-                       .arg(shortList(names, names.size() + unnamed), t.damagedCopy) +
-                   placeNote,
-               vbExclamation, App.Title);
+        // A value whose damaged line was left out while another line of it was read kept
+        // that line's value: it is no setting set back (unless that value could not be used).
+        QStringList kept;
+        for (const QString& name : t.keptValues)
+            if (!names.contains(name))
+                kept << name;
+        const QString copy =
+            QStringLiteral("A copy of the file as it was is kept as\n%1").arg(t.damagedCopy);
+        QString text;
+        if (names.isEmpty() && unnamed == 0) {
+            text = QStringLiteral("Part of the settings file could not be read, but no setting "
+                                  "was lost: each of these was also on a line that could be "
+                                  "read, and kept its value:\n\n%1\n\n%2")
+                       .arg(shortList(kept, kept.size()), copy);
+        } else {
+            text = QStringLiteral("Part of the settings file could not be read. These settings "
+                                  "were set back to their defaults:\n\n%1")
+                       .arg(shortList(names, names.size() + unnamed));
+            if (!kept.isEmpty())
+                text += QStringLiteral("\n\nThese were also on a line that could be read, and "
+                                       "kept its value:\n\n%1")
+                            .arg(shortList(kept, kept.size()));
+            text += QStringLiteral("\n\n") + copy + placeNote;
+        }
+        MsgBox(text, vbExclamation, App.Title);
     } else if (!setBack.isEmpty()) {
         MsgBox(QStringLiteral("These settings could not be used and were set back to their "
                               "defaults:\n\n%1")

@@ -97,14 +97,32 @@ std::int16_t frmTallix::GetDueEventAt(const QDateTime& t) {
     return -1;
 }
 
+namespace {
+// What became of the sound an alert started, in the log's words: no sound call since the serial
+// noted before the alert is silence, whatever an earlier sound did. The beep that stands in for
+// a sound that could not play is told apart from the sound; a sound the device took whole at
+// once (a short one, or ALSA's null device) has played already.
+const char* soundStartedSince(std::uint32_t serial) {
+    if (platform::SoundSerial() == serial)
+        return "sound silent";
+    const bool beep = platform::IsBeepTheLastSound();
+    if (beep && platform::LastBeepSound() == platform::BeepSound::DesktopBell)
+        return "only the desktop's bell rang";
+    if (platform::IsSoundWaiting())
+        return beep ? "beep waiting for the output" : "sound waiting for the output";
+    if (platform::IsSoundPlaying())
+        return beep ? "beep playing" : "sound playing";
+    if (platform::HasSoundReachedItsOutput())
+        return beep ? "beep played" : "sound played";
+    return "sound silent";
+}
+} // namespace
+
 void frmTallix::actDueEvent(std::int16_t code) {
     // What happened when, for whoever runs the program with tallix.alerts.info on.
-    // The beep that stands in for a sound that could not play is told apart from the sound.
-    const auto report = [code] {
-        const char* sound = platform::IsBeepPlaying()    ? "beep playing"
-                            : platform::IsSoundWaiting() ? "sound waiting for the output"
-                            : platform::IsSoundPlaying() ? "sound playing"
-                                                         : "sound silent";
+    const std::uint32_t serial = platform::SoundSerial();
+    const auto report = [code, serial] {
+        const char* sound = soundStartedSince(serial);
         qCInfo(lcAlerts, "event %d at %s, %s", int(code),
                qPrintable(Now().time().toString(QStringLiteral("HH:mm:ss"))), sound);
     };

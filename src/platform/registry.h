@@ -65,6 +65,9 @@ struct RegistryStoreTrouble {
     QString damagedCopy;     // lines could not be read and were left out; the file was kept here
     QStringList lostValues;  // the first values left out, by name ("line N" where none is legible)
     qsizetype lostCount = 0; // how many were left out in all
+    // Values whose damaged line was left out while another line of theirs was read: they kept
+    // that line's value (the first few, by name).
+    QStringList keptValues;
     QString notRead; // why the whole file was put aside unread (damagedCopy), "" when it was read
     QString unsaved; // why changes are kept for this session only ("" when they are saved)
 };

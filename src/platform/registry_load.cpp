@@ -169,11 +169,20 @@ void FileRegistryStore::load(bool lockHeld) {
     trouble_.lostValues << bad.named;
     trouble_.lostValues = trouble_.lostValues.mid(0, RegistryLosses::kNamed);
     trouble_.lostCount += bad.count;
-    qWarning("tallix-time: %lld lines of the settings file %s could not be read and were "
-             "left out (%s%s); the file as it was is kept as %s.",
-             static_cast<long long>(bad.count), qPrintable(file_),
-             qPrintable(bad.named.join(QStringLiteral(", "))),
-             bad.count > bad.named.size() ? ", ..." : "", qPrintable(aside));
+    for (const QString& name : std::as_const(bad.kept))
+        if (!trouble_.keptValues.contains(name))
+            trouble_.keptValues << name;
+    trouble_.keptValues = trouble_.keptValues.mid(0, RegistryLosses::kNamed);
+    const auto listed = [](const QStringList& names, qsizetype count) {
+        return names.join(QStringLiteral(", ")) +
+               (count > names.size() ? QStringLiteral(", ...") : QString());
+    };
+    qWarning("tallix-time: lines of the settings file %s could not be read and were left out: "
+             "%lld whose values were lost (%s), %lld whose values another line gave and were "
+             "kept (%s); the file as it was is kept as %s.",
+             qPrintable(file_), static_cast<long long>(bad.count),
+             qPrintable(listed(bad.named, bad.count)), static_cast<long long>(bad.keptCount),
+             qPrintable(listed(bad.kept, bad.keptCount)), qPrintable(aside));
     cache_ = std::move(hive);
     cacheValid_ = false;
     write(cache_);

@@ -1,5 +1,7 @@
 #include "registry_text.h"
 
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -135,6 +137,16 @@ void ParseRegistry(const QByteArray& text, RegistryHive* hive, RegistryLosses* b
     RegistryKey* current = nullptr;
     bool headerBad = false;
     int number = 0;
+    // The value lines left out whose value a later line of their key may still give (the same
+    // name met twice): the key, the name and where the line is described in bad->named (-1 past
+    // the described ones). A few are enough: a file of ours holds each name once.
+    struct Pending {
+        QString key;
+        QString name;
+        qsizetype described;
+    };
+    constexpr std::size_t kPending = 1024;
+    std::vector<Pending> pending;
     qsizetype start = 0;
     while (start <= text.size()) {
         qsizetype end = text.indexOf('\n', start);
@@ -147,11 +159,6 @@ void ParseRegistry(const QByteArray& text, RegistryHive* hive, RegistryLosses* b
         ++number;
         if (line.isEmpty() || line.startsWith(';'))
             continue;
-        const auto lost = [&] {
-            const QString name =
-                bad->named.size() < RegistryLosses::kNamed ? nameOfLine(line) : QString();
-            bad->append(name.isEmpty() ? QStringLiteral("line %1").arg(number) : name);
-        };
         if (line.startsWith('[')) {
             headerBad = !line.endsWith(']') || line.size() < 3;
             current = nullptr;
@@ -165,11 +172,37 @@ void ParseRegistry(const QByteArray& text, RegistryHive* hive, RegistryLosses* b
         }
         RegistryValue v;
         if (!current || !parseValue(line, &v)) {
-            lost();
+            const QString name = nameOfLine(line);
+            // An earlier line of the key gave the value: it stays, nothing was lost.
+            if (current && !name.isEmpty() && current->find(name)) {
+                bad->keep(name);
+                continue;
+            }
+            const qsizetype described =
+                bad->named.size() < RegistryLosses::kNamed ? bad->named.size() : -1;
+            bad->append(name.isEmpty() ? QStringLiteral("line %1").arg(number) : name);
+            if (current && !name.isEmpty() && pending.size() < kPending)
+                pending.push_back({current->path(), name, described});
             continue;
         }
         // A name met again keeps its first place and takes the later line's spelling and value.
         current->set(v, true);
+    }
+    // A later line of the key gave it after all: kept, not lost.
+    std::vector<bool> given(pending.size());
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const RegistryKey* key = hive->find(pending[i].key);
+        given[i] = key && key->find(pending[i].name);
+    }
+    for (std::size_t i = pending.size(); i-- > 0;) {
+        if (given[i] && pending[i].described >= 0)
+            bad->named.removeAt(pending[i].described);
+    }
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (given[i]) {
+            --bad->count;
+            bad->keep(pending[i].name);
+        }
     }
 }
 

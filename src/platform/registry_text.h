@@ -10,17 +10,26 @@
 
 namespace platform {
 
-// The lines a parse left out: all of them counted, the first few described.
+// The lines a parse left out: all of them counted, the first few described. A value line left
+// out whose value another line of the same key gave (the same name met twice, one line
+// damaged) lost nothing: it is counted apart, as kept.
 struct RegistryLosses {
     static constexpr qsizetype kNamed = 20;
     QStringList named;
     qsizetype count = 0;
+    QStringList kept; // the first few, by name
+    qsizetype keptCount = 0;
 
-    bool isEmpty() const { return count == 0; }
+    bool isEmpty() const { return count == 0 && keptCount == 0; }
     void append(const QString& what) {
         if (named.size() < kNamed)
             named.append(what);
         ++count;
+    }
+    void keep(const QString& name) {
+        if (kept.size() < kNamed && !kept.contains(name))
+            kept.append(name);
+        ++keptCount;
     }
 };
 
@@ -29,7 +38,7 @@ QByteArray SerializeRegistry(const RegistryHive& hive);
 
 // Reads every line that can be read. Each line that cannot (and each value under a key header
 // that cannot) is left out and described in *bad: the value's name where it can be read, else
-// its line number.
+// its line number; a value the key holds all the same, from another line, as kept.
 void ParseRegistry(const QByteArray& text, RegistryHive* hive, RegistryLosses* bad);
 
 } // namespace platform

@@ -4,10 +4,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLoggingCategory>
 #include <atomic>
 #include <exception>
 #include <functional>
 #include <mutex>
+
+Q_DECLARE_LOGGING_CATEGORY(lcSound)
 
 namespace platform {
 
@@ -82,13 +85,22 @@ public:
         const auto late = [serial](const QString& why) {
             onWindowThread([serial, why] {
                 if (SoundSerial() == serial) {
-                    NoteBeep(RingDesktopBell() ? BeepSound::DesktopBell : BeepSound::Nothing, why);
+                    const BeepSound sound =
+                        RingDesktopBell() ? BeepSound::DesktopBell : BeepSound::Nothing;
+                    NoteBeep(sound, why);
+                    qCWarning(lcSound, "the beep did not play: %s; %s", qUtf8Printable(why),
+                              sound == BeepSound::DesktopBell ? "only the desktop's bell was rung"
+                                                              : "nothing sounded");
                 }
             });
         };
-        if (player.start(SoundSource::beepTone(), false, &problem_, late) !=
-            AlsaPlayer::Start::Failed) {
+        switch (player.start(SoundSource::beepTone(), false, &problem_, late)) {
+        case AlsaPlayer::Start::Playing:
             return BeepSound::Tone;
+        case AlsaPlayer::Start::Waiting:
+            return BeepSound::Waiting;
+        case AlsaPlayer::Start::Failed:
+            break;
         }
         if (problem_.isEmpty()) {
             problem_ = QStringLiteral("the sound device cannot be opened");
@@ -98,6 +110,7 @@ public:
 
     bool isPlaying() override { return AlsaPlayer::instance().isPlaying(); }
     bool isWaiting() override { return AlsaPlayer::instance().isWaiting(); }
+    bool hasReachedOutput() override { return AlsaPlayer::instance().hasReachedOutput(); }
 
 private:
     static std::unique_ptr<SoundSource> loadSound(const QString& name, DWORD flags,
@@ -191,6 +204,14 @@ bool IsSoundWaiting() {
     }
 }
 
+bool HasSoundReachedItsOutput() {
+    try {
+        return CurrentSoundBackend().hasReachedOutput();
+    } catch (...) {
+        return false;
+    }
+}
+
 bool IsSoundPlaying() {
     try {
         return CurrentSoundBackend().isPlaying();
@@ -225,7 +246,11 @@ QString LastSoundProblem() {
 }
 
 bool IsBeepPlaying() {
-    return g_beepSerial.load() == SoundSerial() && IsSoundPlaying();
+    return IsBeepTheLastSound() && IsSoundPlaying();
+}
+
+bool IsBeepTheLastSound() {
+    return g_beepSerial.load() == SoundSerial();
 }
 
 void NoteSoundProblem(const QString& problem) {
@@ -237,7 +262,8 @@ void NoteBeep(BeepSound sound, const QString& problem) {
     g_beepSerial.store(SoundSerial());
     std::lock_guard lock(g_problemMutex);
     g_lastBeep = sound;
-    g_lastBeepProblem = sound == BeepSound::Tone ? QString() : problem;
+    g_lastBeepProblem =
+        sound == BeepSound::Tone || sound == BeepSound::Waiting ? QString() : problem;
 }
 
 BeepSound LastBeepSound() {

@@ -51,7 +51,9 @@ namespace platform {
 
 // How a default beep sounded: its tone on the sound device; the desktop's bell, asked to ring
 // because the device would not take the tone; or nothing at all (no device and no desktop).
-enum class BeepSound { Tone, DesktopBell, Nothing };
+// Waiting: the tone waits for an output that has not answered yet, as a sound does; should it
+// not play after all, the desktop's bell rings then (and the log says so).
+enum class BeepSound { Tone, DesktopBell, Nothing, Waiting };
 
 // How the last default beep (MessageBeep, or PlaySoundA's stand-in) sounded, and, when it was
 // not the tone, why the sound device would not take it ("" when the tone played).
@@ -96,6 +98,10 @@ QString LastSoundProblem();
 bool IsSoundPlaying();
 // True while the sound started waits for an output that has not answered yet.
 bool IsSoundWaiting();
+// True when the sound started last (and not stopped or replaced since) has reached its output:
+// it plays, or it has played to its end (a short sound, or a device that takes the whole
+// sound at once, such as ALSA's null device).
+bool HasSoundReachedItsOutput();
 
 // Told, on the application's thread, when a sound PlaySoundA accepted while its output had not
 // answered does not play after all (the output refused it, or did not answer within the sound's
@@ -111,6 +117,8 @@ void ReportLateSoundFailure(std::uint32_t serial, const QString& name, DWORD fla
 // True while the sound playing is the default beep (MessageBeep, or PlaySoundA's stand-in for a
 // sound that did not start).
 bool IsBeepPlaying();
+// True when the last sound call left the default beep in place, whether it still plays or not.
+bool IsBeepTheLastSound();
 
 // Counts the PlaySoundA and MessageBeep calls (stops included). A caller that notes the count
 // right after starting a sound can later tell whether another call has taken its place.
@@ -128,6 +136,8 @@ public:
     virtual bool isPlaying() = 0;
     // Whether the sound started waits for its output to answer.
     virtual bool isWaiting() { return false; }
+    // Whether the sound started (not stopped since) has reached its output, playing or played.
+    virtual bool hasReachedOutput() { return isPlaying() && !isWaiting(); }
     // Why the last play() answered FALSE, or the last beep was not the tone; "" when it does
     // not know.
     virtual QString problem() { return QString(); }

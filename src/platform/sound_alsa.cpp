@@ -365,6 +365,15 @@ bool AlsaPlayer::isWaiting() {
     return !job_->answered;
 }
 
+bool AlsaPlayer::hasReachedOutput() {
+    std::lock_guard lock(mutex_);
+    if (!job_) {
+        return false;
+    }
+    std::lock_guard jobLock(job_->mutex);
+    return job_->opened;
+}
+
 void AlsaPlayer::stop() {
     std::shared_ptr<Job> job;
     {

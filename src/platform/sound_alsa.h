@@ -75,6 +75,8 @@ public:
     bool isPlaying();
     // True while the current sound waits for the output to answer.
     bool isWaiting();
+    // True when the current sound has been taken by the device: it plays, or has played out.
+    bool hasReachedOutput();
 
     // The shortest time a sound waits for an output that does not answer.
     static constexpr int kAnswerWindowMs = 30000;

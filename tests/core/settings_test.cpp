@@ -505,6 +505,92 @@ TEST(SettingsOnDisk, ABadLineResetsThatValueOnlyAndNamesIt) {
         << qPrintable(shown[0]);
 }
 
+// A value met on two lines of the file, one of them damaged, keeps the value of the line that
+// reads, whichever comes first; the box tells it apart from a setting set back to its default,
+// and names no kept value as set back.
+TEST(SettingsOnDisk, ADamagedLineOfAValueReadFromAnotherLineKeepsThatValue) {
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    platform::InstallRegistryStore(nullptr);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_TRUE(LoadSettings());
+    RegSetString(kSettingsKey, QStringLiteral("CityName"), QStringLiteral("Dearborn"));
+    RegSetString(kSettingsKey, QStringLiteral("Latitude"), QStringLiteral("42.3223"));
+    RegSetString(kSettingsKey, QStringLiteral("Rounding"), QStringLiteral("2"));
+    platform::InstallRegistryStore(nullptr);
+    const QString file = dir.path() + QStringLiteral("/tallix-time/registry.conf");
+    QByteArray written;
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        written = f.readAll();
+    }
+    const QByteArray good = "\"Latitude\"=\"42.3223\"\n";
+    const QByteArray broken = "\"Latitude\"=\"12.5\n"; // its closing quote gone
+    ASSERT_TRUE(written.contains(good));
+    const QString latitude = SettingCaption(QStringLiteral("Latitude"));
+    const QString rounding = SettingCaption(QStringLiteral("Rounding"));
+    const struct {
+        const char* what;
+        QByteArray from, to; // the file's Latitude line made these
+        bool roundingBroken; // the Rounding line damaged too
+        double latitude;     // gLatitude after the load
+        QStringList setBack; // the captions the box names as set back
+        QStringList kept;    // ... and as kept
+    } cases[] = {
+        {"the good line first", good, good + broken, false, 42.3223, {}, {latitude}},
+        {"the damaged line first", good, broken + good, false, 42.3223, {}, {latitude}},
+        {"the damaged line alone", good, broken, false, 21.4233, {latitude}, {}},
+        {"a kept value and a lost one", good, good + broken, true, 42.3223, {rounding}, {latitude}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray content = written;
+        content.replace(c.from, c.to);
+        if (c.roundingBroken)
+            content.replace("\"Rounding\"=\"2\"", "\"Rounding\"=\"2");
+        for (const QString& copy : QDir(dir.path() + QStringLiteral("/tallix-time"))
+                                       .entryList({QStringLiteral("*.damaged-*")}, QDir::Files))
+            QFile::remove(dir.path() + QStringLiteral("/tallix-time/") + copy);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        }
+        platform::InstallRegistryStore(nullptr);
+        QStringList shown;
+        runtime::SetMsgBoxAnswerer([&](const QString& prompt, int, const QString&) {
+            shown << prompt;
+            return vbOK;
+        });
+        EXPECT_TRUE(LoadSettings());
+        runtime::SetMsgBoxAnswerer(nullptr);
+        EXPECT_DOUBLE_EQ(gLatitude, c.latitude);
+        if (!c.roundingBroken) {
+            EXPECT_EQ(gRounding, 2);
+        }
+        ASSERT_EQ(shown.size(), 1);
+        // The box's parts: what was set back, what was kept, and the copy of the file.
+        const QString box = shown[0];
+        const qsizetype keptAt = box.indexOf(QLatin1String("kept its value"));
+        const QString setBackPart = keptAt < 0 ? box : box.left(keptAt);
+        const QString keptPart = keptAt < 0 ? QString() : box.mid(keptAt);
+        const bool saysSetBack = box.contains(QLatin1String("set back to their defaults"));
+        EXPECT_EQ(saysSetBack, !c.setBack.isEmpty()) << qPrintable(box);
+        for (const QString& caption : {latitude, rounding}) {
+            const bool setBack = c.setBack.contains(caption);
+            const bool kept = c.kept.contains(caption);
+            EXPECT_EQ(saysSetBack && setBackPart.split(u'\n').contains(caption), setBack)
+                << qPrintable(caption) << "\n"
+                << qPrintable(box);
+            EXPECT_EQ(keptPart.split(u'\n').contains(caption), kept) << qPrintable(caption) << "\n"
+                                                                     << qPrintable(box);
+        }
+        EXPECT_TRUE(box.contains(QLatin1String("registry.conf.damaged-"))) << qPrintable(box);
+    }
+    platform::InstallRegistryStore(nullptr);
+}
+
 // What happens to registry.conf in its folder, seen by the kernel: new versions renamed into
 // place, and opens.
 class StoreFileEvents {

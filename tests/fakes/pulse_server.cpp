@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 
@@ -36,6 +37,12 @@ PulseServer::PulseServer() {
 PulseServer::~PulseServer() {
     stopRecording();
     stop();
+    for (const SavedVariable& v : std::as_const(clientSaved_)) {
+        if (v.set)
+            qputenv(v.name.constData(), v.value);
+        else
+            qunsetenv(v.name.constData());
+    }
 }
 
 bool PulseServer::start(QString* why) {
@@ -99,11 +106,17 @@ void PulseServer::addClientEnvironment(QProcessEnvironment& env) const {
     env.insert(QStringLiteral("HOME"), home());
 }
 
-void PulseServer::becomeClient() const {
+void PulseServer::becomeClient() {
     QProcessEnvironment env;
     addClientEnvironment(env);
-    for (const QString& name : env.keys())
-        qputenv(name.toLocal8Bit().constData(), env.value(name).toLocal8Bit());
+    for (const QString& key : env.keys()) {
+        const QByteArray name = key.toLocal8Bit();
+        if (std::none_of(clientSaved_.cbegin(), clientSaved_.cend(),
+                         [&](const SavedVariable& v) { return v.name == name; }))
+            clientSaved_.append(
+                {name, qEnvironmentVariableIsSet(name.constData()), qgetenv(name.constData())});
+        qputenv(name.constData(), QFile::encodeName(env.value(key)));
+    }
 }
 
 QString PulseServer::pactl(const QStringList& args) const {

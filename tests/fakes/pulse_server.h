@@ -3,6 +3,8 @@
 // ("athan") whose monitor a test can record, reached by ALSA's default device and mixer
 // through the pulse plugin. It ends with the test; stop() and start() restart it as an update
 // or a Bluetooth device restarts a desktop's sound server.
+#include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -33,8 +35,11 @@ public:
     // that never starts a server of its own, and ALSA's default device and mixer set to pulse
     // through the asoundrc of home.
     void addClientEnvironment(QProcessEnvironment& env) const;
-    // The same for this test program itself (before it first uses ALSA).
-    void becomeClient() const;
+    // The same for this test program itself (before it first uses ALSA), until the server
+    // ends: its end puts back the variables as they were, so that nothing the program does
+    // afterwards (Qt's font database at its end writes fontconfig's cache into ~/.cache)
+    // goes into the server's folder, removed by then.
+    void becomeClient();
     // The folder whose .asoundrc sets ALSA's default to pulse (the clients' HOME).
     QString home() const { return home_.path(); }
 
@@ -58,6 +63,13 @@ private:
     bool runPactl(const QStringList& args, QString* output = nullptr) const;
 
     QTemporaryDir home_;
+    // What becomeClient() changed in this program's environment: each variable as it was.
+    struct SavedVariable {
+        QByteArray name;
+        bool set = false;
+        QByteArray value;
+    };
+    QList<SavedVariable> clientSaved_;
     QProcess server_;
     QProcess recorder_;
 };

@@ -16,6 +16,8 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 // After each test, passed or failed: what it started in sessions of their own ends with it.
@@ -44,6 +46,12 @@ void UseTheTestsTemporaryFolder() {
         ::chmod(folder.constData(), 0711) == 0)
         qputenv("TMPDIR", folder);
 }
+
+// Points the per-user folder variables at the folders given.
+void useFolders(const std::vector<std::pair<const char*, QString>>& folders) {
+    for (const auto& [name, path] : folders)
+        qputenv(name, QFile::encodeName(path));
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +72,11 @@ int main(int argc, char** argv) {
     // A helper runs with the folders its test gave it and makes none of its own: it is often
     // ended by a signal, which would leave them.
     std::unique_ptr<QTemporaryDir> made;
+    std::vector<std::pair<const char*, QString>> ownFolders;
+    // The cache folder is left as the run was given it (the programs the tests start, in a
+    // /tmp of their own say, find their cache under their own HOME), and put back so at the end.
+    const bool cacheGiven = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    const QByteArray givenCache = qgetenv("XDG_CACHE_HOME");
     if (!helper) {
         // Named after the test program ("platform-XXXXXX" for test_platform), and short: the
         // program's sockets lie several folders below it, within a socket address's 107 bytes.
@@ -80,9 +93,10 @@ int main(int argc, char** argv) {
                     ("unix:path=" + home.path() + QStringLiteral("/no-bus")).toLocal8Bit());
         // A home of the test's own: the program keeps its single-instance lock there, so
         // copies started by different tests never meet.
-        qputenv("HOME", home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-        qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/run")).toLocal8Bit());
+        ownFolders = {{"HOME", home.path()},
+                      {"XDG_CONFIG_HOME", home.path() + QStringLiteral("/config")},
+                      {"XDG_RUNTIME_DIR", home.path() + QStringLiteral("/run")}};
+        useFolders(ownFolders);
         QDir(home.path()).mkpath(QStringLiteral("run"));
         QFile::setPermissions(home.path() + QStringLiteral("/run"), QFileDevice::ReadOwner |
                                                                         QFileDevice::WriteOwner |
@@ -97,5 +111,15 @@ int main(int argc, char** argv) {
         return code;
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new SessionsEndWithTheTest);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The application ends in the test's own folders, whatever folder a test moved HOME or the
+    // cache to and then removed: what ends with it may write there (Qt's font database
+    // starts fontconfig, which writes its cache into $XDG_CACHE_HOME or ~/.cache when the
+    // machine's is older than a font folder), and the test's home goes last.
+    useFolders(ownFolders);
+    if (cacheGiven)
+        qputenv("XDG_CACHE_HOME", givenCache);
+    else
+        qunsetenv("XDG_CACHE_HOME");
+    return result;
 }

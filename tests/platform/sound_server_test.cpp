@@ -3,6 +3,7 @@
 // device set to pulse. The caller's thread never waits for the server: a sound waits for it on
 // its own worker, plays once the server goes on, and is told of when it does not.
 #include "core/audio.h"
+#include "core/settings.h"
 #include "fakes/child_process.h"
 #include "fakes/pulse_server.h"
 #include "fakes/wait_for.h"
@@ -11,10 +12,12 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -46,6 +49,43 @@ bool writeWave(const QString& path, const QByteArray& pcm) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(image) == image.size();
 }
+
+// The warnings of the alert player and of the sound calls while one lives, in order.
+class SoundWarnings {
+public:
+    SoundWarnings() {
+        {
+            std::lock_guard lock(mutex());
+            all().clear();
+        }
+        previous_ = qInstallMessageHandler(&SoundWarnings::note);
+    }
+    ~SoundWarnings() { qInstallMessageHandler(previous_); }
+    SoundWarnings(const SoundWarnings&) = delete;
+    SoundWarnings& operator=(const SoundWarnings&) = delete;
+    static QStringList lines() {
+        std::lock_guard lock(mutex());
+        return all();
+    }
+
+private:
+    static void note(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg && (qstrcmp(context.category, "tallix.audio") == 0 ||
+                                     qstrcmp(context.category, "tallix.sound") == 0)) {
+            std::lock_guard lock(mutex());
+            all().append(text);
+        }
+    }
+    static QStringList& all() {
+        static QStringList lines;
+        return lines;
+    }
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    QtMessageHandler previous_ = nullptr;
+};
 
 struct LateFailure {
     std::uint32_t serial = 0;
@@ -91,6 +131,17 @@ protected:
         const BOOL started = PlaySoundA(path, 0, kFilePlayFlags);
         *ms = t.elapsed();
         return started;
+    }
+    // Whether the sink's monitor has recorded anything but silence.
+    bool recordedSound() const {
+        QFile f(dir_.filePath(QStringLiteral("sink.raw")));
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray raw = f.readAll();
+        for (qsizetype i = 0; i + 1 < raw.size(); i += 2)
+            if (qAbs(qint16(quint8(raw[i]) | quint8(raw[i + 1]) << 8)) > 32)
+                return true;
+        return false;
     }
     // Whether the sink's monitor has recorded the samples.
     bool recorded(const QByteArray& pcm) const {
@@ -260,6 +311,58 @@ TEST_F(SoundOnAServerThatHangs, ClosingTheMixerDoesNotWaitForTheServer) {
     EXPECT_EQ(mixerClose(mixer_), MMSYSERR_NOERROR);
     mixer_ = 0;
     EXPECT_LT(t.elapsed(), 1000);
+}
+
+// An athan given up after the server hung through its half minute is logged with what took its
+// place, in the words of what happened: the beep then waits for the same server, and either
+// plays once the server goes on, or is given up in turn, which the log tells with the desktop's
+// bell that rang instead. Nothing says the beep played while it did not.
+TEST_F(SoundOnAServerThatHangs, AnAthanGivenUpIsLoggedWithWhatTookItsPlace) {
+    const QString athan = wave("athan.wav", pattern(3, 613));
+    const QString beepWaits =
+        QStringLiteral("^Dhuhr athan: the file \"%1\" cannot be played: the sound device "
+                       "default did not answer for \\d+ s; the beep waits for the output in its "
+                       "place$")
+            .arg(QRegularExpression::escape(athan));
+    const QString beepGivenUp =
+        QStringLiteral("^the beep did not play: the sound device default did not answer for "
+                       "\\d+ s; only the desktop's bell was rung$");
+    const struct {
+        const char* what;
+        bool serverGoesOn; // once the athan is given up
+        QStringList said;  // the patterns of the lines, in order
+    } cases[] = {
+        {"the server goes on: the beep plays late", true, {beepWaits}},
+        {"the server hangs on: the desktop's bell", false, {beepWaits, beepGivenUp}},
+    };
+    gMuteAll = 0;
+    gAudioType[1] = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaySoundA(QString(), 0, 0);
+        ASSERT_TRUE(server_.goOn());
+        server_.stopRecording();
+        QFile::remove(dir_.filePath(QStringLiteral("sink.raw")));
+        ASSERT_TRUE(server_.startRecording(dir_.filePath(QStringLiteral("sink.raw"))));
+        SoundWarnings log;
+        gCustomSound[1] = athan;
+        ASSERT_TRUE(server_.hang());
+        PlayAlert(1);
+        ASSERT_TRUE(WaitFor([&] { return !SoundWarnings::lines().isEmpty(); }, 90000));
+        if (c.serverGoesOn) {
+            ASSERT_TRUE(server_.goOn());
+            EXPECT_TRUE(WaitFor([&] { return recordedSound(); }, kAnswer)) << "the beep";
+            EXPECT_TRUE(WaitFor([] { return !platform::IsSoundPlaying(); }, kAnswer));
+        } else {
+            EXPECT_TRUE(
+                WaitFor([&] { return SoundWarnings::lines().size() >= c.said.size(); }, 90000));
+        }
+        const QStringList lines = SoundWarnings::lines();
+        EXPECT_EQ(lines.size(), c.said.size()) << lines.join(u'\n').toStdString();
+        for (qsizetype i = 0; i < std::min(lines.size(), c.said.size()); ++i)
+            EXPECT_TRUE(QRegularExpression(c.said[i]).match(lines[i]).hasMatch())
+                << lines.join(u'\n').toStdString();
+    }
 }
 
 } // namespace

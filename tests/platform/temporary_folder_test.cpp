@@ -1,8 +1,9 @@
 // The tests' temporary folder: every test program and what it starts keep their temporary files
 // in the build's own folder (which CTest removes after the run); a helper process ended by a
 // signal, as tests end them, leaves nothing there, nor does the watcher that ends a test
-// program's sessions after it.
+// program's sessions after it, nor a test program whose end writes a font cache.
 #include "fakes/child_process.h"
+#include "fakes/pulse_server.h"
 #include "fakes/wait_for.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,8 @@ const TestHelperRegistration kWaiter(QStringLiteral("wait-for-end"), [](const QS
 // process's number.
 const TestHelperRegistration kStartAndEnd(QStringLiteral("start-session-and-end"),
                                           [](const QStringList&) {
+    const QByteArray givenHome = qgetenv("HOME");
+    const QByteArray givenRun = qgetenv("XDG_RUNTIME_DIR");
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/home-XXXXXX"));
     const QString run = home.path() + QStringLiteral("/run");
     if (!home.isValid() || !QDir().mkpath(run))
@@ -43,6 +46,10 @@ const TestHelperRegistration kStartAndEnd(QStringLiteral("start-session-and-end"
         return 1;
     printf("%lld\n", sleeper->processId());
     fflush(stdout);
+    // As the test main does, back in the folders it was given before its application ends
+    // (which may write a font cache into the home).
+    qputenv("HOME", givenHome);
+    qputenv("XDG_RUNTIME_DIR", givenRun);
     return 0;
 });
 
@@ -118,6 +125,62 @@ TEST(TemporaryFolder, TheSessionWatcherOfATestProgramThatEndedAtOnceLeavesNothin
     EXPECT_EQ(leftIn(own.path()), "");
     for (const qint64 pid : processesIn(own.path()))
         ::kill(pid_t(pid), SIGKILL);
+}
+
+// A test that makes this program a sound server's client, as the sound tests do: once the
+// server has ended, the program's home and sound variables are as they were.
+TEST(TemporaryFolder, AClientOfASoundServerIsBackInItsOwnHomeOnceTheServerEnds) {
+    const auto variables = [] {
+        std::string text;
+        for (const char* name : {"HOME", "PULSE_SERVER", "PULSE_CLIENTCONFIG"}) {
+            text += name;
+            if (qEnvironmentVariableIsSet(name))
+                text += '=' + qgetenv(name).toStdString();
+            text += '\n';
+        }
+        return text;
+    };
+    const std::string before = variables();
+    {
+        PulseServer server;
+        server.becomeClient();
+        EXPECT_EQ(qgetenv("HOME"), QFile::encodeName(server.home()));
+    }
+    EXPECT_EQ(variables(), before);
+}
+
+// A test program leaves nothing in its temporary folder whatever its end writes into the
+// home and cache folders of its tests: as the application ends, Qt's font database starts
+// fontconfig, which writes its cache into $XDG_CACHE_HOME or ~/.cache when the machine's is
+// older than a font folder (here a folder of the test's own, never cached). The program runs
+// the test above, which moves its home for a while, in a copy of its own.
+TEST(TemporaryFolder, AFontCacheWrittenAsATestProgramEndsIsLeftNowhere) {
+    QTemporaryDir own;
+    QTemporaryDir fonts;
+    ASSERT_TRUE(own.isValid());
+    ASSERT_TRUE(fonts.isValid());
+    const QString config = fonts.filePath(QStringLiteral("fonts.conf"));
+    {
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?>\n<fontconfig><dir>" + QFile::encodeName(fonts.path()) +
+                "</dir><cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>\n");
+    }
+    QProcess program;
+    keepTemporaryFilesIn(program, own.path());
+    QProcessEnvironment env = program.processEnvironment();
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), config);
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=TemporaryFolder."
+                                  "AClientOfASoundServerIsBackInItsOwnHomeOnceTheServerEnds")});
+    ASSERT_TRUE(program.waitForFinished(120000));
+    const QByteArray output = program.readAll();
+    EXPECT_EQ(program.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.constData();
+
+    EXPECT_EQ(leftIn(own.path()), "");
 }
 
 } // namespace
