@@ -1,4 +1,5 @@
 #include "mixer_alsa.h"
+#include "alsa_errors.h"
 #include "mixer.h"
 
 #include <QLoggingCategory>
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
-#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -333,19 +333,6 @@ struct MixerKeeper {
     MixerKeeper& operator=(const MixerKeeper&) = delete;
 };
 
-// alsa-lib prints its complaints to stderr; a mixer that is not there is an ordinary state.
-void quietAlsaError(const char* file, int line, const char* function, int err, const char* fmt,
-                    ...) {
-    if (!lcVolume().isDebugEnabled())
-        return;
-    char text[512];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
-    qCDebug(lcVolume, "ALSA %s:%d (%s): %s (%d)", file, line, function, text, err);
-}
-
 bool writeAll(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
@@ -371,7 +358,7 @@ int RunHelper() {
     std::signal(SIGPIPE, SIG_IGN);
     // Nothing of the program's (its lock files, sockets) is held here.
     ::close_range(3, ~0U, 0);
-    snd_lib_error_set_handler(&quietAlsaError);
+    QuietAlsaErrors(&lcVolume);
     auto keeper = std::make_shared<MixerKeeper>();
     if (keeper->wake_ < 0 || keeper->changed_ < 0)
         return 1;

@@ -1,4 +1,5 @@
 #include "sound_alsa.h"
+#include "alsa_errors.h"
 #include "filesync.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -44,21 +44,6 @@ constexpr int kRetryMs = 250;
 constexpr int kExitWaitMs = 500;
 // An output that has taken no samples for this long, while the sound was fed, has stopped.
 constexpr qint64 kStalledMs = 2 * kPollTimeoutMs;
-
-// alsa-lib prints its complaints to stderr by default; a missing sound card is an ordinary
-// state here, so its messages go to our debug log instead.
-void quietAlsaError(const char* file, int line, const char* function, int err, const char* fmt,
-                    ...) {
-    if (!lcSound().isDebugEnabled()) {
-        return;
-    }
-    char text[512];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
-    qCDebug(lcSound, "ALSA %s:%d (%s): %s (%d)", file, line, function, text, err);
-}
 
 qint64 readFully(int fd, qint64 offset, char* buffer, qint64 len) {
     qint64 done = 0;
@@ -313,7 +298,7 @@ struct AlsaPlayer::Job {
 
 AlsaPlayer::AlsaPlayer() {
     lcSound(); // made before the player, so it is still there when the player goes
-    snd_lib_error_set_handler(&quietAlsaError);
+    QuietAlsaErrors(&lcSound);
 }
 
 AlsaPlayer::~AlsaPlayer() {
@@ -338,7 +323,7 @@ AlsaPlayer::~AlsaPlayer() {
             return;
         }
     }
-    snd_lib_error_set_handler(nullptr);
+    QuietAlsaErrors(nullptr);
 }
 
 AlsaPlayer& AlsaPlayer::instance() {
