@@ -1,6 +1,7 @@
 // The alert player: slots, built-in lists, menus, files, folders, the beep and the mute switch.
 #include "core/audio.h"
 #include "core/settings.h"
+#include "fakes/category_log.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_sound.h"
 #include "fakes/fake_tray.h"
@@ -28,26 +29,9 @@ FakeSound::Call file(const QString& path) {
 }
 
 // What the alert player writes to the log while one lives.
-class AudioLog {
+class AudioLog : public CategoryLog {
 public:
-    AudioLog() {
-        lines().clear();
-        previous_ = qInstallMessageHandler(&AudioLog::note);
-    }
-    ~AudioLog() { qInstallMessageHandler(previous_); }
-    AudioLog(const AudioLog&) = delete;
-    AudioLog& operator=(const AudioLog&) = delete;
-    static QStringList& lines() {
-        static QStringList all;
-        return all;
-    }
-
-private:
-    static void note(QtMsgType, const QMessageLogContext& context, const QString& text) {
-        if (qstrcmp(context.category, "tallix.audio") == 0)
-            lines().append(text);
-    }
-    QtMessageHandler previous_ = nullptr;
+    AudioLog() : CategoryLog("tallix.audio") {}
 };
 
 class Audio : public ::testing::Test {

@@ -6,6 +6,7 @@
 // Stop, which a screen reader names, and Space or Return starts and stops the preview on a real
 // sound server (PulseAudio).
 #include "desktop_session.h"
+#include "fakes/wave_file.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -176,22 +177,12 @@ TEST_F(KeyboardAlone, TabAndF6ReachTheToolbarWhoseTogglesTheKeysPress) {
 
 // A WAVE file of a tone that lasts, 8 kHz mono.
 bool writeTone(const QString& path, int seconds) {
-    const auto le = [](quint32 v, int bytes) {
-        QByteArray b;
-        for (int i = 0; i < bytes; ++i)
-            b.append(char((v >> (8 * i)) & 0xFF));
-        return b;
-    };
     QByteArray pcm;
     for (int i = 0; i < 8000 * seconds; ++i) {
         const auto v = quint16(qint16(8000 * std::sin(i * 2 * M_PI * 440 / 8000)));
         pcm.append(char(v & 0xFF)).append(char(v >> 8));
     }
-    const QByteArray image = "RIFF" + le(quint32(36 + pcm.size()), 4) + "WAVEfmt " + le(16, 4) +
-                             le(1, 2) + le(1, 2) + le(8000, 4) + le(16000, 4) + le(2, 2) +
-                             le(16, 2) + "data" + le(quint32(pcm.size()), 4) + pcm;
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(image) == image.size();
+    return WriteMonoWave(path, pcm);
 }
 
 TEST_F(KeyboardAlone, TabReachesThePreviewButtonsWhoseKeysStartAndStopTheSound) {

@@ -3,9 +3,11 @@
 // written to the device in the event's own second has played, and is no "sound silent".
 #include "core/audio.h"
 #include "core/settings.h"
+#include "fakes/category_log.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_system.h"
 #include "fakes/fake_tray.h"
+#include "fakes/wave_file.h"
 #include "mainwindow/frmTallix.h"
 #include "platform/sound.h"
 #include "runtime/Clock.h"
@@ -24,50 +26,19 @@ namespace {
 const QDate kDay(2024, 3, 10);
 
 // The scheduler's lines while one lives.
-class AlertLog {
+class AlertLog : public CategoryLog {
 public:
-    AlertLog() {
-        lines().clear();
-        QLoggingCategory::setFilterRules(QStringLiteral("tallix.alerts.info=true"));
-        previous_ = qInstallMessageHandler(&AlertLog::note);
-    }
-    ~AlertLog() {
-        qInstallMessageHandler(previous_);
-        QLoggingCategory::setFilterRules(QString());
-    }
-    AlertLog(const AlertLog&) = delete;
-    AlertLog& operator=(const AlertLog&) = delete;
-    static QStringList& lines() {
-        static QStringList all;
-        return all;
-    }
-
-private:
-    static void note(QtMsgType, const QMessageLogContext& context, const QString& text) {
-        if (qstrcmp(context.category, "tallix.alerts") == 0)
-            lines().append(text);
-    }
-    QtMessageHandler previous_ = nullptr;
+    AlertLog() : CategoryLog("tallix.alerts", QStringLiteral("tallix.alerts.info=true")) {}
 };
 
 // Eight kilohertz 16-bit mono samples of a tone, a fifth of a second, as a WAVE file.
 bool writeShortWave(const QString& path) {
-    const auto le = [](quint32 v, int bytes) {
-        QByteArray b;
-        for (int i = 0; i < bytes; ++i)
-            b.append(char((v >> (8 * i)) & 0xFF));
-        return b;
-    };
     QByteArray pcm;
     for (int i = 0; i < 1600; ++i) {
         const auto v = quint16(qint16((i * 613) % 20000 - 10000));
         pcm.append(char(v & 0xFF)).append(char(v >> 8));
     }
-    const QByteArray fmt = le(1, 2) + le(1, 2) + le(8000, 4) + le(16000, 4) + le(2, 2) + le(16, 2);
-    const QByteArray image = "RIFF" + le(quint32(36 + pcm.size()), 4) + "WAVEfmt " + le(16, 4) +
-                             fmt + "data" + le(quint32(pcm.size()), 4) + pcm;
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(image) == image.size();
+    return WriteMonoWave(path, pcm);
 }
 
 class AlertLogLine : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "fakes/child_process.h"
 #include "fakes/pulse_server.h"
 #include "fakes/wait_for.h"
+#include "fakes/wave_file.h"
 #include "platform/mixer.h"
 #include "platform/sound.h"
 
@@ -34,20 +35,6 @@ QByteArray pattern(int seconds, int step) {
         pcm.append(char(v & 0xFF)).append(char(v >> 8));
     }
     return pcm;
-}
-
-bool writeWave(const QString& path, const QByteArray& pcm) {
-    const auto le = [](quint32 v, int bytes) {
-        QByteArray b;
-        for (int i = 0; i < bytes; ++i)
-            b.append(char((v >> (8 * i)) & 0xFF));
-        return b;
-    };
-    const QByteArray fmt = le(1, 2) + le(1, 2) + le(8000, 4) + le(16000, 4) + le(2, 2) + le(16, 2);
-    const QByteArray image = "RIFF" + le(quint32(36 + pcm.size()), 4) + "WAVEfmt " + le(16, 4) +
-                             fmt + "data" + le(quint32(pcm.size()), 4) + pcm;
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(image) == image.size();
 }
 
 // The warnings of the alert player and of the sound calls while one lives, in order.
@@ -121,7 +108,7 @@ protected:
 
     QString wave(const char* name, const QByteArray& pcm) {
         const QString path = dir_.filePath(QString::fromLatin1(name));
-        EXPECT_TRUE(writeWave(path, pcm));
+        EXPECT_TRUE(WriteMonoWave(path, pcm));
         return path;
     }
     // Plays the file as the alerts do; the call's time goes to *ms.
