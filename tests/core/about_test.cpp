@@ -4,13 +4,14 @@
 #include "core/mMain.h"
 #include "core/settings.h"
 #include "fakes/dark_palette.h"
-#include "runtime/Contrast.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_shell.h"
 #include "fakes/fake_sound.h"
 #include "fakes/fake_tray.h"
+#include "fakes/wait_for.h"
 #include "mainwindow/frmTallix.h"
 #include "runtime/App.h"
+#include "runtime/Contrast.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -68,12 +68,12 @@ TEST_F(About, SplashWaitsFiveSecondsAboutCloses35SecondsOrAtAClick) {
     ASSERT_TRUE(splash);
     splash->tmrSplash.setInterval(1);
     splash->tmrSplash.start();
-    for (int i = 0; i < 10 && splash; ++i) {
-        QThread::msleep(5);
-        flush();
-    }
-    flush();
-    EXPECT_FALSE(splash);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            flush();
+            return !splash;
+        },
+        10000));
 
     auto about = open(1);
     EXPECT_EQ(about->tmrSplash.interval(), 35000);

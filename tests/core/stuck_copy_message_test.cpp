@@ -1,5 +1,7 @@
 // The message of a second start that gives up on the running copy.
 #include "core/mMain.h"
+#include "fakes/dark_palette.h"
+#include "runtime/Contrast.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +21,13 @@ TEST(StuckRunningCopy, TheMessageNamesTheCopyAndHowLongItWaited) {
         const QString dir = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
         QDir().mkpath(dir);
         EXPECT_TRUE(box->grab().save(dir + QStringLiteral("/stuck_running_copy.png")));
+        {
+            // Under a dark desktop its text stays readable.
+            const DesktopPalette dark;
+            QApplication::processEvents();
+            EXPECT_EQ(UnreadableTexts(box, kGlyphStep), "");
+            EXPECT_TRUE(box->grab().save(dir + QStringLiteral("/stuck_running_copy-dark.png")));
+        }
         box->accept();
     });
     ReportStuckRunningCopy(4242);

@@ -2,10 +2,12 @@
 // same, an older and an unreadable version, a failed download, and which addresses are opened.
 #include "core/frmUpdate.h"
 #include "core/settings.h"
+#include "fakes/dark_palette.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_shell.h"
 #include "fakes/wait_for.h"
 #include "runtime/App.h"
+#include "runtime/Contrast.h"
 #include "runtime/Interaction.h"
 #include "runtime/ResStrings.h"
 
@@ -20,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -344,17 +348,27 @@ TEST_F(UpdateCheck, CancelEndsTheCheckAtOnce) {
     EXPECT_EQ(FindForm(QStringLiteral("frmUpdate")), nullptr);
 }
 
-// The window with its Cancel button, under the globe and beside the workstation.
+// The window with its Cancel button, under the globe and beside the workstation; its texts
+// readable under a dark desktop too.
 TEST_F(UpdateCheck, Screenshot) {
-    auto* check = new frmUpdate();
-    check->Load();
-    EXPECT_FALSE(check->cmdCancel->geometry().intersects(check->imgWorkstation->geometry()));
-    EXPECT_FALSE(check->cmdCancel->geometry().intersects(check->imgGlobeConnect->geometry()));
-    EXPECT_TRUE(check->rect().contains(check->cmdCancel->geometry()));
-    const QString dir = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
-    QDir().mkpath(dir);
-    EXPECT_TRUE(check->grab().toImage().save(dir + QStringLiteral("/update-check.png")));
-    check->Unload();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        std::optional<DesktopPalette> palette;
+        if (dark)
+            palette.emplace();
+        auto* check = new frmUpdate();
+        check->Load();
+        EXPECT_FALSE(check->cmdCancel->geometry().intersects(check->imgWorkstation->geometry()));
+        EXPECT_FALSE(check->cmdCancel->geometry().intersects(check->imgGlobeConnect->geometry()));
+        EXPECT_TRUE(check->rect().contains(check->cmdCancel->geometry()));
+        EXPECT_EQ(UnreadableTexts(check, kGlyphStep), "");
+        const QString dir = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
+        QDir().mkpath(dir);
+        EXPECT_TRUE(
+            check->grab().toImage().save(dir + (dark ? QStringLiteral("/update-check-dark.png")
+                                                     : QStringLiteral("/update-check.png"))));
+        check->Unload();
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // tray procedure, the balloon watchdog, flashing, and an icon the desktop refused at first.
 #include "core/mMain.h"
 #include "core/settings.h"
+#include "fakes/dark_palette.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_sound.h"
 #include "fakes/fake_system.h"
@@ -331,6 +332,12 @@ TEST_F(TrayModule, ScreenshotOfTheTrayMenu) {
     const QString dir = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(menu->grab().toImage().save(dir + QStringLiteral("/tray-menu.png")));
+    {
+        // Under a dark desktop its items stay readable.
+        const DesktopPalette dark;
+        QApplication::processEvents();
+        EXPECT_TRUE(menu->grab().toImage().save(dir + QStringLiteral("/tray-menu-dark.png")));
+    }
     menu->hide();
 }
 

@@ -2,11 +2,13 @@
 // at the corner of the work area, heard by a screen reader as a notification, gone after its
 // time or at a click, which runs the click's action. A desktop notification sent where there is
 // no bus at all shows there.
+#include "fakes/dark_palette.h"
 #include "fakes/wait_for.h"
 #include "platform/balloon_window.h"
 #include "platform/notifications.h"
 #include "platform/tray.h"
 #include "runtime/Accessible.h"
+#include "runtime/Contrast.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -50,6 +52,14 @@ TEST(BalloonWindow, ShowsTheMessageAtTheCornerAndEndsAtAClickOrItsTime) {
     const QString dir = QStringLiteral(TALLIX_BUILD_DIR "/screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(balloon->grab().toImage().save(dir + QStringLiteral("/balloon-window.png")));
+    {
+        // Under a dark desktop its texts stay readable.
+        const DesktopPalette dark;
+        QApplication::processEvents();
+        EXPECT_EQ(UnreadableTexts(balloon, kGlyphStep), "");
+        EXPECT_TRUE(
+            balloon->grab().toImage().save(dir + QStringLiteral("/balloon-window-dark.png")));
+    }
 
     QTest::mouseClick(balloon, Qt::LeftButton);
     EXPECT_TRUE(clicked);

@@ -2,6 +2,7 @@
 #include "core/settings.h"
 #include "fakes/child_process.h"
 #include "fakes/fake_sound.h"
+#include "fakes/wait_for.h"
 #include "platform/sound.h"
 #include "platform/sound_wave.h"
 
@@ -489,8 +490,8 @@ TEST_F(AlsaSound, PlaysReplacesAndStopsOnTheNullDevice) {
 
     // A looping sound plays until it is stopped, and the stop ends it before returning.
     EXPECT_EQ(PlaySoundA(first, 0, 0x22003 | SND_LOOP), TRUE_);
-    QThread::msleep(20);
-    EXPECT_TRUE(platform::IsSoundPlaying());
+    // The null device takes a pass of it in a moment: the loop is still playing long after.
+    EXPECT_FALSE(WaitFor([] { return !platform::IsSoundPlaying(); }, 300));
     EXPECT_EQ(PlaySoundA(second, 0, 0x22003 | SND_NOSTOP), FALSE_);
     EXPECT_TRUE(platform::IsSoundPlaying());
     EXPECT_EQ(PlaySoundA(second, 0, 0x22003 | SND_LOOP), TRUE_);
