@@ -35,8 +35,11 @@ constexpr DWORD kMuteId = 2;
 constexpr DWORD kWaveOutLine = 1;
 // The volume control's bound, whatever the range of the element under it.
 constexpr LONG kVolumeScale = 65535;
-// The pause before a helper that ended is started again (ms).
+// The pause before a helper that ended is started again (ms): the first after a helper that
+// answered with the mixer open; doubled after each helper in a row that ended before it did
+// (a plug-in that aborts at every open), up to the longest.
 constexpr int kRestartMs = 1000;
+constexpr int kLongestRestartMs = 60000;
 // How long opening waits for the helper's first answer: a sound server's mixer may be slow to
 // answer and is shown as unknown until it does; a card's answers at once, and one that does
 // not open removes the volume panel, so only the helper's start is waited for.
@@ -74,7 +77,8 @@ struct HelperLink {
     pid_t pid = -1;
     int toHelper = -1; // non-blocking
     int wake = -1;
-    int starts = 0; // helpers started, for the log
+    int starts = 0;        // helpers started, for the log
+    bool answered = false; // the helper that runs told of the mixer open
 
     HelperLink() : wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
     ~HelperLink() {
@@ -167,6 +171,7 @@ struct HelperLink {
             muted = parseValue(fields[4]);
         }
         everOpened = everOpened || fields[2] == "1";
+        answered = answered || fields[2] == "1";
         tried = true;
         changed.notify_all();
     }
@@ -201,8 +206,18 @@ struct HelperLink {
         }
     }
 
+    // Why a helper ended, for the log.
+    static std::string howItEnded(int status) {
+        if (WIFSIGNALED(status))
+            return "by signal " + std::to_string(WTERMSIG(status)) + " (" +
+                   strsignal(WTERMSIG(status)) + ")";
+        return "with " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+
     void run() {
+        int failures = 0; // helpers in a row that ended before they answered
         for (;;) {
+            int spawnError = 0;
             int toHelper = -1, fromHelper = -1;
             const pid_t child = spawn(&toHelper, &fromHelper);
             {
@@ -210,6 +225,7 @@ struct HelperLink {
                 pid = child;
                 this->toHelper = toHelper;
                 sentSerial = 0; // a new helper counts from nothing
+                answered = false;
                 if (child > 0)
                     ++starts;
                 if (stopping && child > 0)
@@ -219,16 +235,17 @@ struct HelperLink {
                 follow(fromHelper);
                 ::close(fromHelper);
             } else {
-                qCWarning(lcVolume, "the mixer's helper process cannot be started: %s",
-                          std::strerror(errno));
+                spawnError = errno;
             }
             int status = 0;
             bool stop = false;
+            bool wasAnswered = false;
             {
                 std::lock_guard lock(mutex);
                 if (child > 0)
                     ::kill(child, SIGKILL);
                 stop = stopping;
+                wasAnswered = answered;
             }
             // Killed above, so this does not wait on anything.
             if (child > 0)
@@ -247,19 +264,32 @@ struct HelperLink {
             }
             if (stop)
                 break;
-            if (child > 0) {
-                if (WIFSIGNALED(status))
+            // A helper that answered with the mixer open and ended is started again soon; one
+            // that ended before it did, each time later, so that a plug-in that always fails
+            // costs a start a minute, said once.
+            if (child > 0 && wasAnswered) {
+                failures = 0;
+                qCWarning(lcVolume,
+                          "the mixer's helper process ended %s: the volume is unknown until it "
+                          "is started again",
+                          howItEnded(status).c_str());
+            } else if (++failures == 1) {
+                if (child > 0)
                     qCWarning(lcVolume,
-                              "the mixer's helper process ended by signal %d (%s): the volume "
-                              "is unknown until it is started again",
-                              WTERMSIG(status), strsignal(WTERMSIG(status)));
+                              "the mixer's helper process ended %s before it answered: it is "
+                              "started again after longer and longer pauses, up to %d s, until "
+                              "one answers",
+                              howItEnded(status).c_str(), kLongestRestartMs / 1000);
                 else
                     qCWarning(lcVolume,
-                              "the mixer's helper process ended with %d: the volume is "
-                              "unknown until it is started again",
-                              WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+                              "the mixer's helper process cannot be started (%s): it is tried "
+                              "again after longer and longer pauses, up to %d s",
+                              std::strerror(spawnError), kLongestRestartMs / 1000);
             }
-            if (!pause(kRestartMs))
+            int wait = kRestartMs;
+            for (int n = 1; n < failures && wait < kLongestRestartMs; ++n)
+                wait *= 2;
+            if (!pause(std::min(wait, kLongestRestartMs)))
                 break;
         }
         std::lock_guard lock(mutex);

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -110,11 +112,12 @@ enum class NameHolder { None, Ours, Stranger };
 
 // Who listens on the name: no one, a process of this user (its number in *holder, 0 when it
 // is not in our process-number space), or a process of another user (or one that does not
-// take the connection), whose name it is not ours to trust.
-NameHolder askGuard(const QByteArray& name, long long* holder) {
+// take the connection), whose name it is not ours to trust. A name that refuses is asked again
+// a moment later, up to `attempts` times.
+NameHolder askGuard(const QByteArray& name, long long* holder, int attempts = 50) {
     sockaddr_un addr;
     const socklen_t size = guardAddress(name, &addr);
-    for (int attempt = 0; attempt < 50; ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0)
             return NameHolder::Stranger;
@@ -138,7 +141,8 @@ NameHolder askGuard(const QByteArray& name, long long* holder) {
         // listens has it; busy: its queue is full. Asked again a moment later.
         if (rc != 0 && error != ECONNREFUSED && error != EAGAIN)
             return NameHolder::Stranger;
-        ::usleep(2000);
+        if (attempt + 1 < attempts)
+            ::usleep(2000);
     }
     return NameHolder::Stranger;
 }
@@ -172,31 +176,44 @@ void serveGuard(int fd, int wake) {
     }
 }
 
+// Binds the name and listens on it, with a thread that serves it; nullptr when it cannot be had
+// (*error: why, EADDRINUSE when someone has it).
+Guard* listenOn(const QByteArray& name, int* error) {
+    sockaddr_un addr;
+    const socklen_t size = guardAddress(name, &addr);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = errno;
+        return nullptr;
+    }
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), size) == 0 &&
+        ::listen(fd, SOMAXCONN) == 0) {
+        auto* guard = new Guard;
+        guard->fd = fd;
+        if (::pipe2(guard->wake, O_CLOEXEC) == 0) {
+            guard->thread = std::thread(serveGuard, fd, guard->wake[0]);
+            return guard;
+        }
+        *error = errno;
+        ::close(fd);
+        delete guard;
+        return nullptr;
+    }
+    *error = errno;
+    ::close(fd);
+    return nullptr;
+}
+
 // Takes the mutex's name: a guard when it was free, nullptr when someone has it (who, in
 // *holder) or when the name cannot be had (*holder says NameHolder::Stranger then).
 Guard* takeGuard(const QString& mutexName, NameHolder* holder, long long* pid) {
     const QByteArray name = guardName(mutexName);
-    sockaddr_un addr;
-    const socklen_t size = guardAddress(name, &addr);
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            break;
-        if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), size) == 0 &&
-            ::listen(fd, SOMAXCONN) == 0) {
-            auto* guard = new Guard;
-            guard->fd = fd;
-            if (::pipe2(guard->wake, O_CLOEXEC) == 0) {
-                guard->thread = std::thread(serveGuard, fd, guard->wake[0]);
-                *holder = NameHolder::None;
-                return guard;
-            }
-            ::close(fd);
-            delete guard;
-            break;
+        int error = 0;
+        if (Guard* guard = listenOn(name, &error)) {
+            *holder = NameHolder::None;
+            return guard;
         }
-        const int error = errno;
-        ::close(fd);
         if (error != EADDRINUSE)
             break;
         *holder = askGuard(name, pid);
@@ -205,6 +222,69 @@ Guard* takeGuard(const QString& mutexName, NameHolder* holder, long long* pid) {
         // Its holder ended just now: the name is free again.
     }
     *holder = NameHolder::Stranger;
+    return nullptr;
+}
+
+// Where another user's process holds the mutex's name, each copy of ours holds a name of its
+// own beside it: that name, '/' and random hex digits picked anew by each copy, so that no
+// one can take it first (one who reads it off the machine's list can only take it once the
+// copy has ended, and a later copy picks another). Starts find these names in the machine's
+// list of socket names and ask the kernel whose each is, as for the mutex's name.
+constexpr int kOwnPartSize = 16;
+
+QByteArray ownNamePrefix(const QString& mutexName) {
+    return guardName(mutexName) + '/';
+}
+
+// The names beside the mutex's that the machine's list shows (each once, whoever holds it);
+// false when the list cannot be read.
+bool listOwnNames(const QString& mutexName, std::vector<QByteArray>* names) {
+    QFile list(QStringLiteral("/proc/net/unix"));
+    if (!list.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray all = list.readAll();
+    // An abstract name is shown as '@' and its bytes, the last column of its line.
+    const QByteArray shown = " @" + ownNamePrefix(mutexName);
+    for (qsizetype at = all.indexOf(shown); at >= 0; at = all.indexOf(shown, at + 1)) {
+        const qsizetype start = at + shown.size();
+        qsizetype end = all.indexOf('\n', start);
+        if (end < 0)
+            end = all.size();
+        const QByteArray part = all.mid(start, end - start);
+        const bool hex =
+            part.size() == kOwnPartSize && std::all_of(part.begin(), part.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+            });
+        const QByteArray name = shown.mid(2) + part;
+        if (hex && std::find(names->begin(), names->end(), name) == names->end())
+            names->push_back(name);
+    }
+    return true;
+}
+
+// Whether a process of ours holds a name beside the mutex's (its number in *pid); *listed is
+// false when the machine's list of names cannot be read, so that no such name can be found.
+bool ownNameHeld(const QString& mutexName, long long* pid, bool* listed) {
+    std::vector<QByteArray> names;
+    *listed = listOwnNames(mutexName, &names);
+    for (const QByteArray& name : names)
+        if (askGuard(name, pid, 1) == NameHolder::Ours)
+            return true;
+    return false;
+}
+
+// Takes a name of our own beside the mutex's; nullptr when none can be had.
+Guard* takeOwnName(const QString& mutexName) {
+    const QByteArray prefix = ownNamePrefix(mutexName);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QByteArray part = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+                                    .rightJustified(kOwnPartSize, '0');
+        int error = 0;
+        if (Guard* guard = listenOn(prefix + part, &error))
+            return guard;
+        if (error != EADDRINUSE)
+            break;
+    }
     return nullptr;
 }
 
@@ -313,16 +393,16 @@ HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL bInitialOwner, const QString& lpN
     NameHolder holder = NameHolder::None;
     long long pid = 0;
     Guard* guard = takeGuard(lpName, &holder, &pid);
-    if (holder == NameHolder::Ours) {
+    // A copy of ours that found the name another user's holds one of its own beside it (asked
+    // too when the name was free: that user may have let it go since).
+    bool listed = false;
+    if (holder == NameHolder::Ours || ownNameHeld(lpName, nullptr, &listed)) {
+        dropGuard(guard);
         SetLastError(ERROR_ALREADY_EXISTS);
         return addHandle(MutexHandle{-1, false, false, nullptr, lpName});
     }
-    const QString folder = QFileInfo(lockPath(lpName)).absolutePath();
-    if (holder == NameHolder::Stranger)
-        tellOnce(QStringLiteral("another user's process holds the name that keeps this program "
-                                "to one copy on this machine: only the lock file in %1 does so "
-                                "now")
-                     .arg(folder));
+    if (holder == NameHolder::Stranger && listed)
+        guard = takeOwnName(lpName);
     // Then the lock file, which every copy takes too (one that started before the name was
     // taken holds only the file).
     bool held = false;
@@ -332,6 +412,18 @@ HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL bInitialOwner, const QString& lpN
         SetLastError(ERROR_ALREADY_EXISTS);
         return addHandle(MutexHandle{-1, false, false, nullptr, lpName});
     }
+    const QString folder = QFileInfo(lockPath(lpName)).absolutePath();
+    if (holder == NameHolder::Stranger && (fd >= 0 || guard))
+        tellOnce(guard ? QStringLiteral("another user's process holds the name that keeps this "
+                                        "program to one copy on this machine: a name of this "
+                                        "copy's own beside it does so now, with the lock file "
+                                        "in %1")
+                             .arg(folder)
+                       : QStringLiteral("another user's process holds the name that keeps this "
+                                        "program to one copy on this machine, and no name of its "
+                                        "own can be found by other starts: only the lock file "
+                                        "in %1 does so now")
+                             .arg(folder));
     if (fd >= 0 || guard) {
         // A name without a file (no folder can hold it) still keeps the mutex ours.
         gProblem.clear();
@@ -347,7 +439,9 @@ HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL bInitialOwner, const QString& lpN
 }
 
 HANDLE OpenMutexA(DWORD, BOOL, const QString& lpName) {
-    if (askGuard(guardName(lpName), nullptr) == NameHolder::Ours) {
+    bool listed = false;
+    if (askGuard(guardName(lpName), nullptr) == NameHolder::Ours ||
+        ownNameHeld(lpName, nullptr, &listed)) {
         SetLastError(ERROR_SUCCESS);
         return addHandle(MutexHandle{-1, false, false, nullptr, lpName});
     }
@@ -404,7 +498,10 @@ QString MutexProblem() {
 
 long long MutexHolderProcess(const QString& name) {
     long long holder = 0;
-    if (askGuard(guardName(name), &holder) == NameHolder::Ours && holder > 0)
+    bool listed = false;
+    if ((askGuard(guardName(name), &holder) == NameHolder::Ours ||
+         ownNameHeld(name, &holder, &listed)) &&
+        holder > 0)
         return holder;
     const int fd = ::open(QFile::encodeName(lockPath(name)).constData(),
                           O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -424,13 +521,14 @@ void KeepMutexFilesInPlace() {
     struct Missing {
         HANDLE handle;
         QString name;
+        bool named;
     };
     std::vector<Missing> missing;
     {
         std::lock_guard<std::mutex> g(gTableMutex);
         for (auto it = gHandles.cbegin(); it != gHandles.cend(); ++it)
-            if (it->guard)
-                missing.push_back({it.key(), it->name});
+            if (it->guard || it->locked)
+                missing.push_back({it.key(), it->name, it->guard != nullptr});
     }
     for (const Missing& m : missing) {
         int old = -1;
@@ -440,12 +538,19 @@ void KeepMutexFilesInPlace() {
         }
         if (old >= 0 && stillAtPath(old, m.name))
             continue;
-        // Taken away (with the folder, most often): the name kept the mutex ours meanwhile, so
-        // the file made anew is ours to lock.
+        // Taken away (with the folder, most often). A name of ours kept the mutex ours
+        // meanwhile, so the file made anew is ours to lock. With the lock file alone, the
+        // sooner it is back the better: a start meanwhile found no copy.
         bool held = false;
         const int fd = takeLockFile(m.name, &held);
-        if (fd < 0)
+        if (fd < 0) {
+            if (held)
+                tellOnce(QStringLiteral("another process took the lock file in %1 while it "
+                                        "was gone%2")
+                             .arg(QFileInfo(lockPath(m.name)).absolutePath(),
+                                  m.named ? QString() : QStringLiteral(": a second copy may run")));
             continue;
+        }
         std::lock_guard<std::mutex> g(gTableMutex);
         auto it = gHandles.find(m.handle);
         if (it == gHandles.end()) {

@@ -9,8 +9,10 @@
 // starts at the same moment can never both become the owner. The name lives in no folder, so
 // a cache folder removed under a running owner leaves its mutex whole; who holds the name is
 // asked of the kernel (the listener's user and process), so another user's process that took
-// it is never taken for ours. The owner makes its lock file anew when it was removed
-// (KeepMutexFilesInPlace).
+// it is never taken for ours. Where another user's process holds the name, the owner holds a
+// name of its own beside it (the name, '/', random hex digits), which other starts find in the
+// machine's list of socket names (/proc/net/unix) and ask the kernel about in the same way.
+// The owner makes its lock file anew when it was removed (KeepMutexFilesInPlace).
 #include "registry.h" // SECURITY_ATTRIBUTES
 #include "wintypes.h"
 
@@ -40,7 +42,8 @@ long long MutexHolderProcess(const QString& name);
 QString MutexProblem();
 
 // Makes the lock file of each mutex this process owns anew (and locks it) where it was removed
-// with its folder. Run now and then by the copy that runs.
+// with its folder, whether a name or the lock file alone keeps the mutex its own. Run now and
+// then by the copy that runs.
 void KeepMutexFilesInPlace();
 
 // Removes the runtime folder this process took a mutex in once no process of the user's on

@@ -1,13 +1,15 @@
 /* An ALSA control plug-in for tests: a mixer with a "Master" playback volume (0..100) and
  * switch, kept in the file "level" of its state folder ("VOLUME SWITCH"), which a test may
  * change as another program would. Like a sound server's plug-in whose server's answer fails,
- * it aborts the process it runs in as soon as the file "abort" exists in that folder.
+ * it aborts the process it runs in as soon as the file "abort" exists in that folder. Each
+ * open adds a line to the file "opens" there, so that a test can count them.
  *
  *   ctl_type.aborting { lib "/path/to/libasound_module_ctl_aborting.so" }
  *   ctl.!default { type aborting state "/path/to/folder" }
  */
 #include <alsa/asoundlib.h>
 #include <alsa/control_external.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -180,6 +182,13 @@ SND_CTL_PLUGIN_DEFINE_FUNC(aborting) {
         return -ENOMEM;
     snprintf(a->level, sizeof a->level, "%s/level", state);
     snprintf(a->abortFlag, sizeof a->abortFlag, "%s/abort", state);
+    char opens[PATH_MAX];
+    snprintf(opens, sizeof opens, "%s/opens", state);
+    const int counter = open(opens, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (counter >= 0) {
+        (void)!write(counter, "\n", 1);
+        close(counter);
+    }
     abortWhenAsked(a);
     a->shown[kVolume] = a->shown[kSwitch] = -1;
     a->ext.version = SND_CTL_EXT_VERSION;

@@ -25,10 +25,18 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -53,6 +61,79 @@ QString namespaceScript(const QString& more) {
         script += QStringLiteral("mount --bind \"$0\" /tmp; ");
     return script + (more.isEmpty() ? QStringLiteral(":") : more) + QStringLiteral("; exec \"$1\"");
 }
+
+// The program's kernel names (abstract socket names) that the process listens on, as the
+// machine's list of socket names shows them, without the leading '@'.
+QList<QByteArray> programNamesOf(qint64 pid) {
+    QList<QByteArray> inodes;
+    const QByteArray fds = QByteArray("/proc/") + QByteArray::number(pid) + "/fd";
+    for (const QString& fd : QDir(QString::fromLatin1(fds)).entryList(QDir::System)) {
+        char target[64] = {};
+        const QByteArray link = fds + '/' + QFile::encodeName(fd);
+        if (::readlink(link.constData(), target, sizeof target - 1) > 0 &&
+            std::strncmp(target, "socket:[", 8) == 0)
+            inodes << QByteArray(target + 8).chopped(1);
+    }
+    QList<QByteArray> names;
+    QFile list(QStringLiteral("/proc/net/unix"));
+    if (!list.open(QIODevice::ReadOnly))
+        return names;
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() == 8 && inodes.contains(fields[6]) &&
+            fields[7].startsWith("@tallix-time/") && !names.contains(fields[7].mid(1)))
+            names << fields[7].mid(1);
+    }
+    return names;
+}
+
+// A process that holds a kernel name and never takes a connection on it, ended with the test:
+// another user's that listens on it, or one of this user's that only binds it.
+class NameHolder {
+public:
+    NameHolder(const QByteArray& name, bool anotherUser) {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::memcpy(addr.sun_path + 1, name.constData(), size_t(name.size()));
+            const socklen_t size =
+                socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            const bool held = (!anotherUser || (::setgroups(0, nullptr) == 0 &&
+                                                ::setresgid(65534, 65534, 65534) == 0 &&
+                                                ::setresuid(65534, 65534, 65534) == 0)) &&
+                              ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), size) == 0 &&
+                              (!anotherUser || ::listen(fd, SOMAXCONN) == 0);
+            (void)::write(ready[1], held ? "1" : "0", 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        pollfd p{ready[0], POLLIN, 0};
+        char answer = '0';
+        if (pid > 0 && ::poll(&p, 1, kStep) == 1 && ::read(ready[0], &answer, 1) == 1)
+            holds = answer == '1';
+        ::close(ready[0]);
+    }
+    ~NameHolder() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    NameHolder(const NameHolder&) = delete;
+    NameHolder& operator=(const NameHolder&) = delete;
+
+    bool holds = false;
+
+private:
+    pid_t pid = -1;
+};
 
 class OneCopy : public ::testing::Test {
 protected:
@@ -381,6 +462,64 @@ TEST_F(OneCopy, TheRunningCopyStaysTheOnlyOneWhateverIsCleaned) {
         QFile::remove(removed);
     }
     deepHome = false;
+}
+
+// Another user's process listens on the copy's kernel name (anyone can work it out), or a
+// socket that never listens holds it (the closest to that an ordinary user can make: the
+// program cannot tell whose it is either), when the copy starts; a cleaning tool then removes
+// the cache under it: a second and a third start still hand over to the copy and end, and the
+// copy's log says what keeps it the only one. Only root can run a process as another user.
+TEST_F(OneCopy, TheRunningCopyStaysTheOnlyOneWhileItsNameIsHeldByAnother) {
+    // The name, as the kernel shows it while a copy holds it.
+    QProcess* probe = start(QString());
+    ASSERT_TRUE(WaitFor([&] { return mainWindowShown(probe->processId()); }, kStep))
+        << said(probe).constData();
+    const QList<QByteArray> names = programNamesOf(probe->processId());
+    ASSERT_EQ(names.size(), 1) << names.join(' ').constData();
+    EndGently(*probe);
+    started.clear();
+
+    struct Case {
+        const char* what;
+        bool anotherUser;
+        QString removed;
+    };
+    const QString cache = home() + QStringLiteral("/.cache");
+    const Case cases[] = {
+        {"another user listens on the name, ~/.cache removed", true, cache},
+        {"another user listens on the name, the run folder removed", true,
+         ProgramRuntimeFolder(home())},
+        {"a socket that never listens holds the name, ~/.cache removed", false, cache},
+        {"a socket that never listens holds the name, the run folder removed", false,
+         ProgramRuntimeFolder(home())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.anotherUser && ::geteuid() != 0)
+            continue;
+        const NameHolder holder(names.first(), c.anotherUser);
+        ASSERT_TRUE(holder.holds);
+        QProcess* first = start(QString());
+        ASSERT_TRUE(WaitFor([&] { return mainWindowShown(first->processId()); }, kStep))
+            << said(first).constData();
+        EXPECT_TRUE(said(first).contains("a name of this copy's own beside it does so now"))
+            << "the log does not say what keeps it one copy: " << said(first).constData();
+        ASSERT_TRUE(WaitFor([&] { return QDir(c.removed).removeRecursively(); }, kStep));
+        for (const char* which : {"a second start", "a third start"}) {
+            SCOPED_TRACE(which);
+            QProcess* again = start(QString());
+            const bool ended = again->waitForFinished(kStep);
+            EXPECT_TRUE(ended) << "it runs beside the first: " << said(again).constData();
+            if (ended) {
+                EXPECT_EQ(again->exitCode(), 0) << said(again).constData();
+            }
+            EXPECT_EQ(first->state(), QProcess::Running);
+        }
+        for (auto& p : started)
+            EndGently(*p);
+        EXPECT_EQ(first->exitCode(), 0);
+        started.clear();
+    }
 }
 
 // Where /tmp/tallix-time-UID is no private folder of this user (another user's, open to all,

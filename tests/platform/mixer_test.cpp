@@ -1,5 +1,6 @@
 // The mixer calls over a sound card's playback line, the ALSA mixer without a card, and over
 // a mixer plug-in that ends the process it runs in.
+#include "fakes/category_log.h"
 #include "fakes/fake_mixer.h"
 #include "fakes/wait_for.h"
 #include "platform/mixer.h"
@@ -87,6 +88,12 @@ protected:
             QFile::remove(flag);
     }
 
+    // How often the plug-in was opened (each helper opens it once).
+    int opens() const {
+        QFile f(home_.filePath(QStringLiteral("opens")));
+        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
+    }
+
     QTemporaryDir home_;
     QByteArray oldHome_;
     HMIXER h_ = 0;
@@ -127,6 +134,31 @@ TEST_F(MixerOverAPluginThatAborts, EachAbortCostsTheVolumeForAMomentOnly) {
     EXPECT_TRUE(WaitFor([&] { return level() == "28 1"; }, kAnswerMs)) << level().constData();
     EXPECT_EQ(mixerClose(h_), MMSYSERR_NOERROR);
     h_ = 0;
+}
+
+// A plug-in that aborts at every open from some moment on: the helper is started again less
+// and less often (a handful of times in 20 s, not once a second), and the log says so once,
+// not at each start; once the plug-in opens again, the volume comes back (after at most the
+// longest pause, a minute).
+TEST_F(MixerOverAPluginThatAborts, AHelperThatAlwaysEndsIsStartedLessAndLessOften) {
+    constexpr int kWindowMs = 20000;
+    constexpr int kMostStartsInWindow = 8;
+    ASSERT_EQ(mixerOpen(&h_, 0, 0, 0, 0), MMSYSERR_NOERROR);
+    ASSERT_TRUE(WaitFor([&] { return readControl(h_, kVolume) == long(scaled(40)); }, kAnswerMs));
+    const CategoryLog log("tallix.volume");
+    abortFromNowOn(true);
+    ASSERT_TRUE(WaitFor([&] { return readControl(h_, kVolume) < 0; }, kAnswerMs));
+    const int before = opens();
+    EXPECT_FALSE(WaitFor([&] { return opens() - before > kMostStartsInWindow; }, kWindowMs))
+        << opens() - before << " starts";
+    EXPECT_GE(opens() - before, 2) << "not started again";
+    EXPECT_EQ(CategoryLog::lines().filter(QStringLiteral("longer and longer")).size(), 1)
+        << CategoryLog::lines().join(u'\n').toStdString();
+    EXPECT_LE(CategoryLog::lines().size(), 3) << CategoryLog::lines().join(u'\n').toStdString();
+    setLevel(33, 1);
+    abortFromNowOn(false);
+    EXPECT_TRUE(
+        WaitFor([&] { return readControl(h_, kVolume) == long(scaled(33)); }, 60000 + kAnswerMs));
 }
 
 TEST(Mixer, FindsTheWaveOutLineAndItsControls) {
