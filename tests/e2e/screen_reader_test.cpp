@@ -463,6 +463,24 @@ TEST_F(ScreenReader, RefilledHiddenListsTakeNoFocusAtAClockJumpOrAnAthan) {
         return lines.join(u'\n').toStdString();
     };
     EXPECT_EQ(misplaced(0), "") << "at the start";
+    // The rows of the lists on hidden pages: none says it has the focus or shows (the Yearly
+    // list's current row said both), one a line.
+    const auto hiddenRowsTold = [&](const QList<Control>& controls) {
+        QStringList lines;
+        QList<const Control*> around; // the controls around each, by depth
+        for (const Control& c : controls) {
+            around.resize(std::min<qsizetype>(around.size(), c.depth));
+            const Control* list = around.isEmpty() ? nullptr : around.last();
+            if (list && list->role == QStringLiteral("list") && !list->showing &&
+                (c.focused || c.showing))
+                lines << list->name + QStringLiteral(": \"") + c.name.section(u'\t', 0, 0) +
+                             QStringLiteral("\"") + (c.focused ? " focused" : "") +
+                             (c.showing ? " showing" : "");
+            around << &c;
+        }
+        return lines.join(u'\n').toStdString();
+    };
+    EXPECT_EQ(hiddenRowsTold(shown), "") << "at the start";
 
     // The clock set forward to the next day, 40 s before Dhuhr: the day is shown anew.
     const qsizetype beforeJump = accessible->focusTaken(program->processId()).size();
@@ -470,6 +488,8 @@ TEST_F(ScreenReader, RefilledHiddenListsTakeNoFocusAtAClockJumpOrAnAthan) {
     ASSERT_TRUE(WaitFor([&] { return renamedTo(10); }, kStep))
         << "the clock's jump did not show the next day";
     EXPECT_EQ(misplaced(beforeJump), "") << "at the clock's jump";
+    EXPECT_EQ(hiddenRowsTold(windowControls(QStringLiteral("^Tallix Time - "))), "")
+        << "after the clock's jump";
 
     // Dhuhr's athan, its balloon shown after the day is refreshed.
     const qsizetype beforeAthan = accessible->focusTaken(program->processId()).size();
