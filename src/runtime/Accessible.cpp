@@ -1,10 +1,11 @@
 #include "Accessible.h"
 
+#include "EntrySelection.h"
 #include "Form.h"
 
 #include <QAbstractButton>
-#include <QAbstractSlider>
 #include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -397,6 +398,7 @@ private:
 };
 
 void tellValues(QComboBox* combo) {
+    QuietSelectionOnEntry(combo);
     for (const QObject* child : combo->children())
         if (dynamic_cast<const ValueTeller*>(child))
             return;
