@@ -285,6 +285,22 @@ TEST_F(ListSpeech, PlaceBoxesTellTheirValueOnceAsTheKeysEnterThem) {
                 << ") was told as the keys entered the list \"" << box.name.toStdString()
                 << "\": its value is heard twice";
         }
+        // A selection the keys make in it afterwards is told.
+        const qsizetype selecting = accessible->events().size();
+        key(QStringLiteral("shift+Left"));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const QList<AccessibleTree::Event> now = accessible->events();
+                for (qsizetype i = selecting; i < now.size(); ++i)
+                    if (now[i].kind == QStringLiteral("TextSelectionChanged"))
+                        if (const auto source =
+                                accessible->control(program->processId(), now[i].source))
+                            if (source->parent == box.path)
+                                return true;
+                return false;
+            },
+            kStep / 3))
+            << "Shift+Left in the list's text box is not told";
     }
 }
 
