@@ -50,6 +50,7 @@ private:
 } // namespace
 
 TabListBox::TabListBox(QWidget* parent) : QListWidget(parent) {
+    DescribeToScreenReaders();
     setItemDelegate(new TabDelegate(this));
     // Rows differ in width (a time marked "*"): each row's own width counts for the scrolling.
     setUniformItemSizes(false);

@@ -12,6 +12,9 @@ class TabListBox : public QListWidget {
 public:
     explicit TabListBox(QWidget* parent = nullptr);
 
+    // Describes these lists to screen readers by their rows (TabListBox_accessible.cpp).
+    static void DescribeToScreenReaders();
+
     void SetTabStops(const QList<int>& stops) {
         stops_ = stops;
         viewport()->update();

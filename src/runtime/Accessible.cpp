@@ -1,10 +1,11 @@
 #include "Accessible.h"
 
+#include "EntrySelection.h"
 #include "Form.h"
 
 #include <QAbstractButton>
-#include <QAbstractSlider>
 #include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -19,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -219,6 +222,37 @@ public:
     }
 };
 
+// The pages of a tab control, named by the shown page's tab. A screen reader says what it
+// enters as the keys go from the tabs into the page, and said a nameless "layered pane".
+class TabPagesInterface final : public QAccessibleWidget {
+public:
+    TabPagesInterface(QStackedWidget* pages, QTabWidget* tabs)
+        : QAccessibleWidget(pages, QAccessible::LayeredPane), tabs_(tabs) {
+        // The name a screen reader keeps changes with the page shown.
+        QObject::connect(tabs, &QTabWidget::currentChanged, pages, [pages] {
+            if (!QAccessible::isActive())
+                return;
+            QAccessibleEvent event(pages, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        });
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty() && tabs_) {
+            const int shown = tabs_->currentIndex();
+            QString name = tabs_->tabBar()->accessibleTabName(shown);
+            if (name.isEmpty())
+                name = AccessibleText(tabs_->tabText(shown));
+            if (!name.isEmpty())
+                return name;
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    QPointer<QTabWidget> tabs_;
+};
+
 // A drop-down list as Qt describes it (named by its value, its label told through the label's
 // buddy, its popup list and, when it takes typing, its text box as children), and besides that
 // its value as text: a screen reader reads the value of a list the user cannot type in from
@@ -364,6 +398,7 @@ private:
 };
 
 void tellValues(QComboBox* combo) {
+    QuietSelectionOnEntry(combo);
     for (const QObject* child : combo->children())
         if (dynamic_cast<const ValueTeller*>(child))
             return;
@@ -390,6 +425,9 @@ QAccessibleInterface* describeForms(const QString& className, QObject* object) {
         tellValues(combo);
         return new ComboBoxInterface(combo);
     }
+    if (auto* pages = qobject_cast<QStackedWidget*>(object))
+        if (auto* tabs = qobject_cast<QTabWidget*>(pages->parentWidget()))
+            return new TabPagesInterface(pages, tabs);
     // Qt's own description of a frame stays for one that is a check box too.
     if (auto* box = qobject_cast<QGroupBox*>(object); box && !box->isCheckable())
         return new GroupBoxInterface(box);

@@ -246,4 +246,62 @@ TEST_F(ListSpeech, CountriesAreHeardAsTheKeysMoveAndTheCitiesListIsNot) {
         << focusSince(from);
 }
 
+// The place's lists that take typing, entered by the keys: a screen reader hears the value once,
+// as the list takes the focus. Nothing else tells it before: the text box selects its text as
+// the keys enter it, and that selection, told first, was read out by itself ("Slovenia"), then
+// the list with its label and value ("Country editable combo box. Slovenia.").
+TEST_F(ListSpeech, PlaceBoxesTellTheirValueOnceAsTheKeysEnterThem) {
+    ASSERT_TRUE(accessible->listen({QStringLiteral("object:text-selection-changed")}));
+    const QString title = QStringLiteral("Prayer Settings$");
+    ASSERT_NE(openDialog("ctrl+s", title), 0u) << "no Prayer Settings";
+    struct Entry {
+        const char* keys;
+        const char* label;
+    };
+    for (const Entry& entry : {Entry{"alt+y", "Country"}, Entry{"alt+i", "City"},
+                               Entry{"shift+Tab", "Country"}, Entry{"Tab", "City"}}) {
+        SCOPED_TRACE(std::string(entry.keys) + " to " + entry.label);
+        const QString label = QString::fromLatin1(entry.label);
+        const qsizetype from = focusCount();
+        const qsizetype before = accessible->events().size();
+        key(QString::fromLatin1(entry.keys));
+        const Control box = focusAfter(from, [&](const Control& c) {
+            if (c.role != QStringLiteral("combo box"))
+                return false;
+            const auto labelled = accessible->control(program->processId(), c.path);
+            return labelled && labelled->labels.contains(label);
+        });
+        ASSERT_FALSE(box.path.isEmpty()) << "the list takes no focus:\n" << focusSince(from);
+        EXPECT_FALSE(box.name.trimmed().isEmpty()) << "the list tells no value";
+        // Whatever the program told before its focus is in by now (the bus keeps the order of
+        // one sender's signals): no selection of the list's text box.
+        const QList<AccessibleTree::Event> heard = accessible->events();
+        for (qsizetype i = before; i < heard.size(); ++i) {
+            if (heard[i].kind != QStringLiteral("TextSelectionChanged"))
+                continue;
+            const auto source = accessible->control(program->processId(), heard[i].source);
+            EXPECT_FALSE(source && source->parent == box.path)
+                << "the selection of its text box (" << source->role.toStdString()
+                << ") was told as the keys entered the list \"" << box.name.toStdString()
+                << "\": its value is heard twice";
+        }
+        // A selection the keys make in it afterwards is told.
+        const qsizetype selecting = accessible->events().size();
+        key(QStringLiteral("shift+Left"));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const QList<AccessibleTree::Event> now = accessible->events();
+                for (qsizetype i = selecting; i < now.size(); ++i)
+                    if (now[i].kind == QStringLiteral("TextSelectionChanged"))
+                        if (const auto source =
+                                accessible->control(program->processId(), now[i].source))
+                            if (source->parent == box.path)
+                                return true;
+                return false;
+            },
+            kStep / 3))
+            << "Shift+Left in the list's text box is not told";
+    }
+}
+
 } // namespace

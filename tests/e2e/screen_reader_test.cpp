@@ -386,6 +386,91 @@ TEST_F(ScreenReader, HearsTheDayTheKeyboardMovesToWithItsIslamicDates) {
     }
 }
 
+// Tab from a row of page tabs into the page: what a screen reader says of the way in names the
+// page by its tab. It announces each object around the control that takes the focus that was
+// not around the tabs; the stack of pages was a nameless "layered pane". The main window's
+// tabs (reached by F6) and Prayer Settings' (Shift+Tab from the countries).
+TEST_F(ScreenReader, APageEnteredFromItsTabIsNamedByIt) {
+    ASSERT_TRUE(accessible->followFocus());
+    const Wid main = startProgram();
+    ASSERT_NE(main, 0u);
+    const auto focusSince = [&](qsizetype from) {
+        const QList<Control> taken = accessible->focusTaken(program->processId());
+        return taken.mid(from);
+    };
+    // The keys pressed until the row of tabs has the focus; the row as it took it.
+    const auto reachTabs = [&](const char* keys, int presses) {
+        Control tabs;
+        for (int press = 0; press < presses && tabs.path.isEmpty(); ++press) {
+            const qsizetype from = accessible->focusTaken(program->processId()).size();
+            key(QString::fromLatin1(keys));
+            WaitFor(
+                [&] {
+                    for (const Control& c : focusSince(from))
+                        tabs = c.role == QStringLiteral("page tab list") ? c : Control();
+                    return !tabs.path.isEmpty();
+                },
+                kStep / 3);
+        }
+        return tabs;
+    };
+    // Tab into the page: every page stack around the control that takes the focus, up to the
+    // window, is named by the tab shown (the row of tabs is named by it too).
+    const auto expectPageNamed = [&](const Control& tabs) {
+        const qsizetype from = accessible->focusTaken(program->processId()).size();
+        key(QStringLiteral("Tab"));
+        Control entered;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const QList<Control> taken = focusSince(from);
+                entered = taken.isEmpty() ? Control() : taken.last();
+                return !entered.path.isEmpty() && entered.path != tabs.path;
+            },
+            kStep))
+            << "Tab takes the focus nowhere";
+        int stacks = 0;
+        QString parent = entered.parent;
+        for (int up = 0; up < 40 && !parent.isEmpty(); ++up) {
+            const auto around = accessible->control(program->processId(), parent);
+            if (!around)
+                break;
+            if (around->role == QStringLiteral("layered pane")) {
+                ++stacks;
+                EXPECT_EQ(around->name.toStdString(), tabs.name.toStdString())
+                    << "around " << entered.role.toStdString() << " \""
+                    << entered.name.toStdString() << '"';
+            }
+            const bool window = around->roleId == AccessibleTree::kFrame ||
+                                around->roleId == AccessibleTree::kDialog;
+            parent = window ? QString() : around->parent;
+        }
+        EXPECT_EQ(stacks, 1) << "pages around " << entered.role.toStdString() << " \""
+                             << entered.name.toStdString() << '"';
+    };
+
+    activate(main);
+    const Control mainTabs = reachTabs("F6", 3);
+    ASSERT_FALSE(mainTabs.path.isEmpty()) << "F6 does not reach the tabs";
+    EXPECT_EQ(mainTabs.name.toStdString(), "Daily");
+    {
+        SCOPED_TRACE("the main window");
+        expectPageNamed(mainTabs);
+    }
+
+    const Wid settings = openDialog(main, "ctrl+s", QStringLiteral("Prayer Settings$"));
+    ASSERT_NE(settings, 0u) << "no Prayer Settings";
+    windowControls(QStringLiteral("Prayer Settings$"));
+    key(QStringLiteral("alt+n"));
+    const Control settingsTabs = reachTabs("shift+Tab", 3);
+    ASSERT_FALSE(settingsTabs.path.isEmpty()) << "Shift+Tab does not reach the tabs";
+    EXPECT_EQ(settingsTabs.name.toStdString(), "Location");
+    {
+        SCOPED_TRACE("Prayer Settings");
+        expectPageNamed(settingsTabs);
+    }
+    key(QStringLiteral("Escape"));
+}
+
 // A screen reader hears the focus only where it is. With the Daily page shown, the clock set
 // forward by a day and then Dhuhr's athan refill the Monthly and Yearly lists on their hidden
 // pages: no list row takes the focus, nor anything that is not on the screen, at the start, at
@@ -463,6 +548,24 @@ TEST_F(ScreenReader, RefilledHiddenListsTakeNoFocusAtAClockJumpOrAnAthan) {
         return lines.join(u'\n').toStdString();
     };
     EXPECT_EQ(misplaced(0), "") << "at the start";
+    // The rows of the lists on hidden pages: none says it has the focus or shows (the Yearly
+    // list's current row said both), one a line.
+    const auto hiddenRowsTold = [&](const QList<Control>& controls) {
+        QStringList lines;
+        QList<const Control*> around; // the controls around each, by depth
+        for (const Control& c : controls) {
+            around.resize(std::min<qsizetype>(around.size(), c.depth));
+            const Control* list = around.isEmpty() ? nullptr : around.last();
+            if (list && list->role == QStringLiteral("list") && !list->showing &&
+                (c.focused || c.showing))
+                lines << list->name + QStringLiteral(": \"") + c.name.section(u'\t', 0, 0) +
+                             QStringLiteral("\"") + (c.focused ? " focused" : "") +
+                             (c.showing ? " showing" : "");
+            around << &c;
+        }
+        return lines.join(u'\n').toStdString();
+    };
+    EXPECT_EQ(hiddenRowsTold(shown), "") << "at the start";
 
     // The clock set forward to the next day, 40 s before Dhuhr: the day is shown anew.
     const qsizetype beforeJump = accessible->focusTaken(program->processId()).size();
@@ -470,6 +573,8 @@ TEST_F(ScreenReader, RefilledHiddenListsTakeNoFocusAtAClockJumpOrAnAthan) {
     ASSERT_TRUE(WaitFor([&] { return renamedTo(10); }, kStep))
         << "the clock's jump did not show the next day";
     EXPECT_EQ(misplaced(beforeJump), "") << "at the clock's jump";
+    EXPECT_EQ(hiddenRowsTold(windowControls(QStringLiteral("^Tallix Time - "))), "")
+        << "after the clock's jump";
 
     // Dhuhr's athan, its balloon shown after the day is refreshed.
     const qsizetype beforeAthan = accessible->focusTaken(program->processId()).size();
