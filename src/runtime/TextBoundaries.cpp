@@ -215,11 +215,14 @@ TextRange TextRangeAt(const QString& text, int offset, TextUnit unit, TextSide s
         return thingAt(words(text), offset);
     case TextUnit::Sentence:
         return thingAt(sentences(text), offset);
-    case TextUnit::Line:
-        for (const Line& l : lines(text, false))
-            if (l.start <= offset && offset <= l.end)
+    case TextUnit::Line: {
+        // An offset within a break ("\r\n") is on the line the break ends.
+        const QList<Line> all = lines(text, false);
+        for (const Line& l : all)
+            if (l.start <= offset && (offset < l.next || &l == &all.last()))
                 return {l.start, l.end};
         return {offset, offset};
+    }
     }
     return {};
 }

@@ -47,7 +47,7 @@ std::optional<QDBusMessage> attributeRun(const QDBusMessage& call, QAccessibleIn
     int start = -1, end = -1;
     if (!iface->textInterface()->attributes(offset, &start, &end).isEmpty())
         return std::nullopt;
-    const int count = iface->textInterface()->characterCount();
+    const int count = int(textOf(iface).size());
     start = end = -1;
     if (offset >= 0 && offset <= count) {
         start = 0;

@@ -346,6 +346,18 @@ std::optional<int> AccessibleTree::characterAt(qint64 pid, const QString& path, 
     return reply.arguments().first().toInt();
 }
 
+std::optional<std::pair<int, int>> AccessibleTree::attributeRun(qint64 pid, const QString& path,
+                                                                int offset) {
+    const std::optional<Ref> app = textApplication(pid);
+    if (!app)
+        return std::nullopt;
+    const QDBusMessage reply = call(bus_, app->service, path, QStringLiteral("org.a11y.atspi.Text"),
+                                    QStringLiteral("GetAttributeRun"), {offset, true});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 3)
+        return std::nullopt;
+    return std::pair(reply.arguments().at(1).toInt(), reply.arguments().at(2).toInt());
+}
+
 std::optional<QString> AccessibleTree::textBetween(qint64 pid, const QString& path, int start,
                                                    int end) {
     const std::optional<Ref> app = textApplication(pid);

@@ -86,6 +86,9 @@ public:
                                        int offset, uint kind);
     // GetCharacterAtOffset: the character's code; nullopt as above.
     std::optional<int> characterAt(qint64 pid, const QString& path, int offset);
+    // The run of text with the same attributes around the offset (GetAttributeRun), as a screen
+    // reader reads a line run by run; nullopt as above.
+    std::optional<std::pair<int, int>> attributeRun(qint64 pid, const QString& path, int offset);
     // GetText (start, end); nullopt as above.
     std::optional<QString> textBetween(qint64 pid, const QString& path, int start, int end);
     // The caret's offset and the first selection's range (its start and end are the caret's

@@ -2,8 +2,9 @@
 // with Prayer Settings open: the character, word, sentence, line and paragraph at, before and
 // after offsets before the start, at it, inside, at the last character, at the end and past it
 // (the word at the caret at the end of the Latitude box among them, a question Qt 6.4's own
-// answer never returns from), and the box's whole value. Every question is answered with the
-// right piece, and the athan still comes afterwards.
+// answer never returns from), the box's whole value and the runs of its attributes, by which a
+// screen reader reads it (Qt's empty runs cost the last character: "21.423"). Every question is
+// answered with the right piece, and the athan still comes afterwards.
 #include "accessible_tree.h"
 #include "desktop_session.h"
 
@@ -57,8 +58,9 @@ TEST_F(TextQuestions, EveryTextBoxAnswersEveryPieceOfItsTextAndTheAthanStillCome
                 if (c.roleId == AccessibleTree::kText && c.showing)
                     boxes << c;
             for (const Control& c : std::as_const(boxes))
-                if (c.labels.contains(QStringLiteral("Latitude")))
-                    latitude = c;
+                for (const QString& label : c.labels)
+                    if (label.startsWith(QStringLiteral("Latitude")))
+                        latitude = c;
             return boxes.size() >= 5 && !latitude.path.isEmpty();
         },
         kStep))
@@ -138,7 +140,17 @@ TEST_F(TextQuestions, EveryTextBoxAnswersEveryPieceOfItsTextAndTheAthanStillCome
             ASSERT_TRUE(word.has_value());
             EXPECT_EQ(word->end, n) << shown(word);
         }
+        // A screen reader reads the box run by run of its attributes: each run holds the
+        // offset it was asked for (an empty one left the last character unsaid).
+        for (int offset = 0; offset < n; ++offset) {
+            const auto run = accessible->attributeRun(program->processId(), box.path, offset);
+            ASSERT_TRUE(run.has_value()) << "no attribute run at " << offset;
+            EXPECT_TRUE(run->first <= offset && offset < run->second)
+                << "the attribute run at " << offset << " is " << run->first << '-' << run->second;
+        }
     }
+    EXPECT_EQ(accessible->attributeRun(program->processId(), path, 6), std::pair(0, 7))
+        << "the Latitude box's run";
 
     // The program still answers, and Dhuhr's athan comes.
     ASSERT_FALSE(dhuhrSounded()) << "Dhuhr came before the questions were asked: the machine took "

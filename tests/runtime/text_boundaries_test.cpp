@@ -168,8 +168,8 @@ protected:
             {password, QString()},
             {zone, zone->currentText()},
             {country->lineEdit(), country->currentText()},
-            {notes, QStringLiteral("Fajr at dawn.\u2029Dhuhr at noon.")},
-            {plain, QStringLiteral("one\u2029two")},
+            {notes, QStringLiteral("Fajr at dawn.\nDhuhr at noon.")},
+            {plain, QStringLiteral("one\ntwo")},
         };
         out.removeIf([](const auto& c) {
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.first);
@@ -229,6 +229,19 @@ TEST_F(TextControls, EveryPieceOfTextIsAnsweredOnTheBusForEveryControl) {
                     }
                     ASSERT_TRUE(0 <= start && start <= end && end <= n) << start << ' ' << end;
                     EXPECT_EQ(out.at(0).toString(), text.mid(start, end - start));
+                }
+            }
+            // The text of a line edit or a list has no attributes: one run, all of it.
+            if (!qobject_cast<QTextEdit*>(control) && !qobject_cast<QPlainTextEdit*>(control)) {
+                for (const auto& [member, args] :
+                     std::initializer_list<std::pair<const char*, QVariantList>>{
+                         {"GetAttributes", {offset}}, {"GetAttributeRun", {offset, true}}}) {
+                    const auto run = runtime::AnswerTextQuestion(question(control, member, args));
+                    ASSERT_TRUE(run.has_value()) << member;
+                    const bool inside = offset >= 0 && offset <= n;
+                    EXPECT_EQ(run->arguments().mid(1),
+                              (QVariantList{inside ? 0 : -1, inside ? n : -1}))
+                        << member << '(' << offset << ')';
                 }
             }
             const auto character =
@@ -300,13 +313,18 @@ TEST_F(TextControls, ADropDownListAnswersEveryPieceOfItsValue) {
         },
         20000);
     ASSERT_EQ(code, 0) << "a question of the list's text was not answered within 20 s";
+    // Its value has no attributes: one run, all of it.
+    int runStart = -1, runEnd = -1;
+    text->attributes(3, &runStart, &runEnd);
+    EXPECT_EQ(std::pair(runStart, runEnd), std::pair(0, n)) << "the attribute run";
     for (const Ask& a : asks) {
         int start = 0, end = 0;
         const QString got = ask(a, &start, &end);
         EXPECT_EQ(std::pair(start, end), std::pair(a.start, a.end))
             << "boundary " << a.boundary << " side " << a.side << " at " << a.offset;
-        if (start >= 0)
+        if (start >= 0) {
             EXPECT_EQ(got, zone->currentText().mid(start, end - start));
+        }
     }
 }
 
