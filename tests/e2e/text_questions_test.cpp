@@ -66,6 +66,14 @@ TEST_F(TextQuestions, EveryTextBoxAnswersEveryPieceOfItsTextAndTheAthanStillCome
         kStep))
         << boxes.size() << " text boxes, Latitude among them: " << !latitude.path.isEmpty();
 
+    // A screen reader reads the box run by run of its attributes: one run, the whole value (an
+    // empty run at each offset left the last character unsaid).
+    for (int offset = 0; offset < 7; ++offset) {
+        EXPECT_EQ(accessible->attributeRun(program->processId(), latitude.path, offset),
+                  std::pair(0, 7))
+            << "the Latitude box's attribute run at " << offset;
+    }
+
     // The Latitude box, Makkah's, with the caret at its end: the word there is the whole
     // coordinate (the question that never returned), each piece at its place.
     const QString path = latitude.path;
@@ -140,8 +148,7 @@ TEST_F(TextQuestions, EveryTextBoxAnswersEveryPieceOfItsTextAndTheAthanStillCome
             ASSERT_TRUE(word.has_value());
             EXPECT_EQ(word->end, n) << shown(word);
         }
-        // A screen reader reads the box run by run of its attributes: each run holds the
-        // offset it was asked for (an empty one left the last character unsaid).
+        // Each attribute run holds the offset it was asked for.
         for (int offset = 0; offset < n; ++offset) {
             const auto run = accessible->attributeRun(program->processId(), box.path, offset);
             ASSERT_TRUE(run.has_value()) << "no attribute run at " << offset;
@@ -149,8 +156,6 @@ TEST_F(TextQuestions, EveryTextBoxAnswersEveryPieceOfItsTextAndTheAthanStillCome
                 << "the attribute run at " << offset << " is " << run->first << '-' << run->second;
         }
     }
-    EXPECT_EQ(accessible->attributeRun(program->processId(), path, 6), std::pair(0, 7))
-        << "the Latitude box's run";
 
     // The program still answers, and Dhuhr's athan comes.
     ASSERT_FALSE(dhuhrSounded()) << "Dhuhr came before the questions were asked: the machine took "
