@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QList>
 #include <QMap>
+#include <QRect>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace runtime {
 
@@ -60,6 +63,34 @@ std::optional<QDBusMessage> attributeRun(const QDBusMessage& call, QAccessibleIn
         QList<QVariant>{QVariant::fromValue(QMap<QString, QString>()), start, end});
 }
 
+// Where the characters from start to end show, on the screen (0) or in their window (1).
+// Qt 6.4 asks the place of every offset between the two it is given, however far apart: a
+// range from the least to the greatest number never ended. Here the range is the text's at most.
+QDBusMessage rangeExtents(const QDBusMessage& call, QAccessibleInterface* iface, int start, int end,
+                          uint coordinates) {
+    QAccessibleTextInterface* text = iface->textInterface();
+    const int count = text->characterCount();
+    if (end == -1)
+        end = count;
+    start = std::max(start, 0);
+    end = std::min(end, count);
+    QRect rect;
+    for (int i = start; i < end; ++i)
+        rect |= text->characterRect(i);
+    if (rect.isNull())
+        return call.createReply(QList<QVariant>{-1, -1, 0, 0});
+    if (coordinates == 1) {
+        // The window: the control's ancestor just below the application.
+        QAccessibleInterface* window = iface;
+        for (int depth = 0; depth < 256 && window->parent() &&
+                            window->parent()->role() != QAccessible::Application;
+             ++depth)
+            window = window->parent();
+        rect.translate(-window->rect().topLeft());
+    }
+    return call.createReply(QList<QVariant>{rect.x(), rect.y(), rect.width(), rect.height()});
+}
+
 } // namespace
 
 std::optional<QDBusMessage> AnswerTextQuestion(const QDBusMessage& call) {
@@ -75,6 +106,7 @@ std::optional<QDBusMessage> AnswerTextQuestion(const QDBusMessage& call) {
         {QStringLiteral("GetCharacterAtOffset"), {QMetaType::Int}},
         {QStringLiteral("GetAttributes"), {QMetaType::Int}},
         {QStringLiteral("GetAttributeRun"), {QMetaType::Int, QMetaType::Bool}},
+        {QStringLiteral("GetRangeExtents"), {QMetaType::Int, QMetaType::Int, QMetaType::UInt}},
     };
     const QString member = call.member();
     const auto question = kQuestions.constFind(member);
@@ -96,6 +128,8 @@ std::optional<QDBusMessage> AnswerTextQuestion(const QDBusMessage& call) {
         return call.createReply(int(CharacterAt(text, offset)));
     if (member.startsWith(QLatin1String("GetAttribute")))
         return attributeRun(call, iface, offset);
+    if (member == QLatin1String("GetRangeExtents"))
+        return rangeExtents(call, iface, offset, args.at(1).toInt(), args.at(2).toUInt());
 
     const bool string = member == QLatin1String("GetStringAtOffset");
     TextUnit unit;

@@ -3,8 +3,10 @@
 // org.a11y.atspi.Text interface) that Qt 6.4's bridge answers wrongly or never: the piece of
 // text at, before or after an offset (GetTextAtOffset and its kin, GetStringAtOffset, which Qt
 // does not know), the character at an offset, and the run of text with the same attributes
-// (GetAttributes, GetAttributeRun) of a control whose text has none. They are answered here,
-// from the text the control offers, for every control that offers text.
+// (GetAttributes, GetAttributeRun) of a control whose text has none, and where a range of
+// characters shows (GetRangeExtents, which Qt works out offset by offset for any range asked).
+// They are answered here, from the text the control offers, for every control that offers
+// text.
 #include <QDBusMessage>
 
 #include <optional>

@@ -358,6 +358,19 @@ std::optional<std::pair<int, int>> AccessibleTree::attributeRun(qint64 pid, cons
     return std::pair(reply.arguments().at(1).toInt(), reply.arguments().at(2).toInt());
 }
 
+std::optional<QRect> AccessibleTree::rangeExtents(qint64 pid, const QString& path, int start,
+                                                  int end) {
+    const std::optional<Ref> app = textApplication(pid);
+    if (!app)
+        return std::nullopt;
+    const QDBusMessage reply = call(bus_, app->service, path, QStringLiteral("org.a11y.atspi.Text"),
+                                    QStringLiteral("GetRangeExtents"), {start, end, uint(0)});
+    const QVariantList out = reply.arguments();
+    if (reply.type() != QDBusMessage::ReplyMessage || out.size() != 4)
+        return std::nullopt;
+    return QRect(out.at(0).toInt(), out.at(1).toInt(), out.at(2).toInt(), out.at(3).toInt());
+}
+
 std::optional<QString> AccessibleTree::textBetween(qint64 pid, const QString& path, int start,
                                                    int end) {
     const std::optional<Ref> app = textApplication(pid);

@@ -89,6 +89,9 @@ public:
     // The run of text with the same attributes around the offset (GetAttributeRun), as a screen
     // reader reads a line run by run; nullopt as above.
     std::optional<std::pair<int, int>> attributeRun(qint64 pid, const QString& path, int offset);
+    // Where the characters from start to end show on the screen (GetRangeExtents); nullopt as
+    // above.
+    std::optional<QRect> rangeExtents(qint64 pid, const QString& path, int start, int end);
     // GetText (start, end); nullopt as above.
     std::optional<QString> textBetween(qint64 pid, const QString& path, int start, int end);
     // The caret's offset and the first selection's range (its start and end are the caret's

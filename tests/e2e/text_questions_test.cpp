@@ -3,12 +3,15 @@
 // after offsets before the start, at it, inside, at the last character, at the end and past it
 // (the word at the caret at the end of the Latitude box among them, a question Qt 6.4's own
 // answer never returns from), the box's whole value and the runs of its attributes, by which a
-// screen reader reads it (Qt's empty runs cost the last character: "21.423"). Every question is
-// answered with the right piece, and the athan still comes afterwards.
+// screen reader reads it (Qt's empty runs cost the last character: "21.423"), and where any
+// range of it shows. Every question is answered with the right piece, and the athan still comes
+// afterwards.
 #include "accessible_tree.h"
 #include "desktop_session.h"
 
 #include <QElapsedTimer>
+
+#include <limits>
 
 namespace {
 
@@ -116,6 +119,14 @@ TEST_F(TextQuestions, EveryTextBoxAnswersEveryPieceOfItsTextAndTheAthanStillCome
     EXPECT_EQ(accessible->characterAt(program->processId(), path, 6), std::optional<int>('3'));
     EXPECT_EQ(accessible->characterAt(program->processId(), path, 7), std::optional<int>(0));
     EXPECT_EQ(accessible->textBetween(program->processId(), path, 0, -1), value);
+    // Where its characters show, asked from the least to the greatest offset there is: the
+    // place of its whole text (Qt asked the place of every offset in between).
+    const std::optional<QRect> shows =
+        accessible->rangeExtents(program->processId(), path, 0, int(value.size()));
+    ASSERT_TRUE(shows.has_value() && shows->width() > 0) << "the box's text shows nowhere";
+    EXPECT_EQ(accessible->rangeExtents(program->processId(), path, std::numeric_limits<int>::min(),
+                                       std::numeric_limits<int>::max()),
+              shows);
 
     // Every box: every boundary and granularity at every kind of offset is answered with a
     // piece of its value at its place, nothing outside it; the word at its end ends its value.

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -251,6 +252,18 @@ TEST_F(TextControls, EveryPieceOfTextIsAnsweredOnTheBusForEveryControl) {
                       offset >= 0 && offset < n ? uint(text.at(offset).unicode()) : 0u)
                 << offset;
         }
+    }
+    // Where a range of characters shows: of a range from the least to the greatest offset there
+    // is, the place of the whole text.
+    for (const auto& [control, text] : controls) {
+        const auto all = runtime::AnswerTextQuestion(
+            question(control, "GetRangeExtents",
+                     {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), uint(0)}));
+        const auto whole =
+            runtime::AnswerTextQuestion(question(control, "GetRangeExtents", {0, -1, uint(0)}));
+        ASSERT_TRUE(all.has_value() && whole.has_value());
+        EXPECT_EQ(all->arguments(), whole->arguments()) << control->metaObject()->className();
+        EXPECT_EQ(whole->arguments().size(), 4);
     }
     // The word at the caret at the end of the Latitude box is the whole coordinate.
     const auto word =
