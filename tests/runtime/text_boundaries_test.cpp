@@ -1,8 +1,10 @@
 // The pieces of a text a screen reader asks for: the character, word, sentence, line or
 // paragraph at, before or after an offset, as the accessibility bus names them, at offsets
 // before the start, at it, inside, at the last character, at the end and past it; and the
-// answers the controls give on the bus, which come whatever is asked (Qt 6.4's own answer for
-// the word at the end of a text never returns: the questions run in a child with a deadline).
+// answers the controls give on the bus, which come whatever is asked, with the runs of their
+// attributes and where their characters show. Qt 6.4's own answer for the word at the end of a
+// text never returns: the questions a drop-down list answers itself run in a child with a
+// deadline.
 #include "runtime/Accessible.h"
 #include "runtime/TextBoundaries.h"
 #include "runtime/TextQuestions.h"
