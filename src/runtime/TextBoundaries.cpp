@@ -144,10 +144,6 @@ TextRange pieceFor(QList<int> cuts, int n, int offset, bool cutsAreStarts, bool 
     case TextSide::At:
         break;
     }
-    if (i == pieces)
-        return {n, n};
-    if (i < 0)
-        return {0, 0};
     return piece(i);
 }
 
