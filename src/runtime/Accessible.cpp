@@ -2,6 +2,8 @@
 
 #include "EntrySelection.h"
 #include "Form.h"
+#include "TextBoundaries.h"
+#include "TextQuestions.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -26,6 +28,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace runtime {
 
@@ -359,12 +362,60 @@ public:
     QRect characterRect(int) const override { return {}; }
     int offsetAtPoint(const QPoint&) const override { return -1; }
     void scrollToSubstring(int, int) override {}
+    // No attributes: the run around the offset is the whole value.
     QString attributes(int offset, int* startOffset, int* endOffset) const override {
-        *startOffset = *endOffset = offset;
+        const int count = characterCount();
+        const bool inside = offset >= 0 && offset <= count;
+        *startOffset = inside ? 0 : -1;
+        *endOffset = inside ? count : -1;
         return {};
+    }
+    // Qt's own answer for a word or a sentence at the end of the text never returns.
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                             int* endOffset) const override {
+        return piece(offset, boundary, TextSide::Before, startOffset, endOffset);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                         int* endOffset) const override {
+        return piece(offset, boundary, TextSide::At, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                            int* endOffset) const override {
+        return piece(offset, boundary, TextSide::After, startOffset, endOffset);
     }
 
 private:
+    QString piece(int offset, QAccessible::TextBoundaryType boundary, TextSide side,
+                  int* startOffset, int* endOffset) const {
+        const QString all = value();
+        TextRange range;
+        switch (boundary) {
+        case QAccessible::CharBoundary:
+            range = TextRangeAt(all, offset, TextUnit::Character, side);
+            break;
+        case QAccessible::WordBoundary:
+            range = TextRangeAt(all, offset, TextUnit::WordStart, side);
+            break;
+        case QAccessible::SentenceBoundary:
+            range = TextRangeAt(all, offset, TextUnit::SentenceStart, side);
+            break;
+        case QAccessible::LineBoundary:
+            range = TextRangeAt(all, offset, TextUnit::LineStart, side);
+            break;
+        case QAccessible::ParagraphBoundary:
+            range =
+                side == TextSide::At ? TextRangeAt(all, offset, TextUnit::Paragraph) : TextRange{};
+            break;
+        case QAccessible::NoBoundary:
+            if (side == TextSide::At && offset >= 0 && offset <= all.size())
+                range = {0, int(all.size())};
+            break;
+        }
+        *startOffset = range.start;
+        *endOffset = range.end;
+        return range.start >= 0 ? all.mid(range.start, range.end - range.start) : QString();
+    }
+
     QString value() const {
         return comboBox()->isEditable() ? comboBox()->lineEdit()->text()
                                         : comboBox()->currentText();
@@ -462,19 +513,25 @@ protected:
     }
 };
 
-// A menu item that can be checked (Mute All, Always on Top...) is a check menu item to a
-// screen reader, which then says whether it is checked. Qt 6.4's bridge to the accessibility bus
-// has no role for one and calls it a plain menu item, whose state a screen reader leaves unsaid:
-// its handler of the bus's calls is wrapped, and the role questions about such an item answered
-// here; every other call goes to Qt's handler. Where Qt's handler is not where it is looked for,
-// nothing is changed.
-class CheckMenuItemRoles final : public QDBusVirtualObject {
+// Qt 6.4's handler of the accessibility bus's calls is wrapped, and some questions answered here
+// before it; every other call goes to Qt's handler. Where Qt's handler is not where it is looked
+// for, nothing is changed.
+// - A menu item that can be checked (Mute All, Always on Top...) is a check menu item to a
+//   screen reader, which then says whether it is checked. Qt's bridge has no role for one and
+//   calls it a plain menu item, whose state a screen reader leaves unsaid.
+// - The pieces of a control's text (TextQuestions.h): Qt's answer to the word at the end of a
+//   line edit's text never returns, and holds the window's thread for good.
+class AnswersAheadOfQt final : public QDBusVirtualObject {
 public:
-    explicit CheckMenuItemRoles(QDBusVirtualObject* qt) : QDBusVirtualObject(qt), qt_(qt) {}
+    explicit AnswersAheadOfQt(QDBusVirtualObject* qt) : QDBusVirtualObject(qt), qt_(qt) {}
 
     QString introspect(const QString& path) const override { return qt_->introspect(path); }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (std::optional<QDBusMessage> answer = AnswerTextQuestion(message)) {
+            connection.send(*answer);
+            return true;
+        }
         if (message.interface() == QLatin1String("org.a11y.atspi.Accessible")) {
             const QString member = message.member();
             const bool role = member == QLatin1String("GetRole");
@@ -501,9 +558,9 @@ public:
         if (!connection.isConnected())
             return;
         auto* handler = qobject_cast<QDBusVirtualObject*>(connection.objectRegisteredAt(root()));
-        if (!handler || dynamic_cast<CheckMenuItemRoles*>(handler))
+        if (!handler || dynamic_cast<AnswersAheadOfQt*>(handler))
             return;
-        auto* wrapper = new CheckMenuItemRoles(handler);
+        auto* wrapper = new AnswersAheadOfQt(handler);
         connection.unregisterObject(root(), QDBusConnection::UnregisterTree);
         if (!connection.registerVirtualObject(root(), wrapper, QDBusConnection::SubPath)) {
             delete wrapper;
@@ -527,11 +584,11 @@ private:
 };
 
 // Wraps Qt's handler as accessibility comes on (Qt registers its handler just after telling).
-class CheckMenuItemWatch final : public QAccessible::ActivationObserver {
+class BridgeWatch final : public QAccessible::ActivationObserver {
 public:
     void accessibilityActiveChanged(bool active) override {
         if (active)
-            QTimer::singleShot(0, qApp, [] { CheckMenuItemRoles::wrap(); });
+            QTimer::singleShot(0, qApp, [] { AnswersAheadOfQt::wrap(); });
     }
 };
 
@@ -555,10 +612,10 @@ QString AccessibleText(const QString& caption) {
 void InstallAccessibleForms() {
     static const bool installed = [] {
         QAccessible::installFactory(describeForms);
-        static CheckMenuItemWatch watch;
+        static BridgeWatch watch;
         QAccessible::installActivationObserver(&watch);
         if (QAccessible::isActive())
-            QTimer::singleShot(0, qApp, [] { CheckMenuItemRoles::wrap(); });
+            QTimer::singleShot(0, qApp, [] { AnswersAheadOfQt::wrap(); });
         auto* names = new TipNames;
         names->setParent(qApp);
         qApp->installEventFilter(names);

@@ -312,6 +312,101 @@ std::optional<QString> AccessibleTree::text(qint64 pid, const QString& path) {
     return reply.arguments().first().toString();
 }
 
+std::optional<AccessibleTree::Ref> AccessibleTree::textApplication(qint64 pid) {
+    if (!textServices_.contains(pid))
+        if (const std::optional<Ref> app = application(pid))
+            textServices_.insert(pid, app->service);
+    if (!textServices_.contains(pid))
+        return std::nullopt;
+    return Ref{textServices_.value(pid), QString()};
+}
+
+std::optional<AccessibleTree::TextPiece> AccessibleTree::textPiece(qint64 pid, const QString& path,
+                                                                   const QString& method,
+                                                                   int offset, uint kind) {
+    const std::optional<Ref> app = textApplication(pid);
+    if (!app)
+        return std::nullopt;
+    const QDBusMessage reply = call(bus_, app->service, path, QStringLiteral("org.a11y.atspi.Text"),
+                                    method, {offset, kind});
+    const QVariantList out = reply.arguments();
+    if (reply.type() != QDBusMessage::ReplyMessage || out.size() != 3)
+        return std::nullopt;
+    return TextPiece{out.at(0).toString(), out.at(1).toInt(), out.at(2).toInt()};
+}
+
+std::optional<int> AccessibleTree::characterAt(qint64 pid, const QString& path, int offset) {
+    const std::optional<Ref> app = textApplication(pid);
+    if (!app)
+        return std::nullopt;
+    const QDBusMessage reply = call(bus_, app->service, path, QStringLiteral("org.a11y.atspi.Text"),
+                                    QStringLiteral("GetCharacterAtOffset"), {offset});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
+        return std::nullopt;
+    return reply.arguments().first().toInt();
+}
+
+std::optional<std::pair<int, int>> AccessibleTree::attributeRun(qint64 pid, const QString& path,
+                                                                int offset) {
+    const std::optional<Ref> app = textApplication(pid);
+    if (!app)
+        return std::nullopt;
+    const QDBusMessage reply = call(bus_, app->service, path, QStringLiteral("org.a11y.atspi.Text"),
+                                    QStringLiteral("GetAttributeRun"), {offset, true});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 3)
+        return std::nullopt;
+    return std::pair(reply.arguments().at(1).toInt(), reply.arguments().at(2).toInt());
+}
+
+std::optional<QRect> AccessibleTree::rangeExtents(qint64 pid, const QString& path, int start,
+                                                  int end) {
+    const std::optional<Ref> app = textApplication(pid);
+    if (!app)
+        return std::nullopt;
+    const QDBusMessage reply = call(bus_, app->service, path, QStringLiteral("org.a11y.atspi.Text"),
+                                    QStringLiteral("GetRangeExtents"), {start, end, uint(0)});
+    const QVariantList out = reply.arguments();
+    if (reply.type() != QDBusMessage::ReplyMessage || out.size() != 4)
+        return std::nullopt;
+    return QRect(out.at(0).toInt(), out.at(1).toInt(), out.at(2).toInt(), out.at(3).toInt());
+}
+
+std::optional<QString> AccessibleTree::textBetween(qint64 pid, const QString& path, int start,
+                                                   int end) {
+    const std::optional<Ref> app = textApplication(pid);
+    if (!app)
+        return std::nullopt;
+    const QDBusMessage reply = call(bus_, app->service, path, QStringLiteral("org.a11y.atspi.Text"),
+                                    QStringLiteral("GetText"), {start, end});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
+        return std::nullopt;
+    return reply.arguments().first().toString();
+}
+
+std::optional<AccessibleTree::Selection> AccessibleTree::selection(qint64 pid,
+                                                                   const QString& path) {
+    const std::optional<Ref> app = textApplication(pid);
+    if (!app)
+        return std::nullopt;
+    const QString text = QStringLiteral("org.a11y.atspi.Text");
+    const auto property = [&](const char* name) {
+        return first(call(bus_, app->service, path,
+                          QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                          {text, QString::fromLatin1(name)}))
+            .value<QDBusVariant>()
+            .variant();
+    };
+    const QVariant caret = property("CaretOffset");
+    const QVariant characters = property("CharacterCount");
+    const QDBusMessage range =
+        call(bus_, app->service, path, text, QStringLiteral("GetSelection"), {0});
+    if (!caret.isValid() || !characters.isValid() || range.type() != QDBusMessage::ReplyMessage ||
+        range.arguments().size() != 2)
+        return std::nullopt;
+    return Selection{caret.toInt(), range.arguments().at(0).toInt(),
+                     range.arguments().at(1).toInt(), characters.toInt()};
+}
+
 std::optional<double> AccessibleTree::valueOf(qint64 pid, const QString& path) {
     const std::optional<Ref> app = application(pid);
     if (!app)

@@ -73,6 +73,37 @@ public:
     // The name the object an event came from has now (what a screen reader asks next).
     QString nameOf(const Event& event);
 
+    // A question of an object's text interface, as a screen reader asks it: GetTextAtOffset,
+    // GetTextBeforeOffset, GetTextAfterOffset (offset, boundary type 0-6) or GetStringAtOffset
+    // (offset, granularity 0-4). The piece and its range; nullopt when the program gave no
+    // answer within the call's deadline or refused the question.
+    struct TextPiece {
+        QString text;
+        int start = -1;
+        int end = -1;
+    };
+    std::optional<TextPiece> textPiece(qint64 pid, const QString& path, const QString& method,
+                                       int offset, uint kind);
+    // GetCharacterAtOffset: the character's code; nullopt as above.
+    std::optional<int> characterAt(qint64 pid, const QString& path, int offset);
+    // The run of text with the same attributes around the offset (GetAttributeRun), as a screen
+    // reader reads a line run by run; nullopt as above.
+    std::optional<std::pair<int, int>> attributeRun(qint64 pid, const QString& path, int offset);
+    // Where the characters from start to end show on the screen (GetRangeExtents); nullopt as
+    // above.
+    std::optional<QRect> rangeExtents(qint64 pid, const QString& path, int start, int end);
+    // GetText (start, end); nullopt as above.
+    std::optional<QString> textBetween(qint64 pid, const QString& path, int start, int end);
+    // The caret's offset and the first selection's range (its start and end are the caret's
+    // where nothing is selected); nullopt as above.
+    struct Selection {
+        int caret = -1;
+        int start = -1;
+        int end = -1;
+        int characters = -1; // the text's length as the program counts it
+    };
+    std::optional<Selection> selection(qint64 pid, const QString& path);
+
     // The value an object of the program shows (a slider's), as a screen reader reads it; none
     // when it has no value.
     std::optional<double> valueOf(qint64 pid, const QString& path);
@@ -89,6 +120,7 @@ public:
     static constexpr int kTableCell = 56;
     static constexpr int kLink = 88;
     static constexpr int kCheckMenuItem = 8;
+    static constexpr int kText = 61;
 
     // Listens as a screen reader does: registers with the bus's registry for focus changes and
     // window activation and takes those events as they come, for as long as this lives. A
@@ -116,6 +148,8 @@ private:
     QString role(const Ref& ref);
     QString parentPath(const Ref& ref);
     std::optional<Ref> application(qint64 pid);
+    // The same, looked up once for the many questions of a text.
+    std::optional<Ref> textApplication(qint64 pid);
     Control describe(const Ref& ref);
     void collect(const Ref& ref, int depth, QList<Control>* out, QStringList ancestors = {});
 
@@ -129,5 +163,6 @@ private:
     AccessibleEventListener* listener_ = nullptr;
     QMap<QString, qint64> processes_; // a sender on the bus -> its process
     QList<Focus> focus_;
-    bool followingFocus_ = false; // followFocus() was called
+    bool followingFocus_ = false;        // followFocus() was called
+    QMap<qint64, QString> textServices_; // a process -> its name on the bus
 };
