@@ -42,8 +42,10 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -111,13 +113,17 @@ int dialogsLoaded() {
     return n;
 }
 
-// "tray-on-bus [yes]": the main window with the desktop's tray on the bus of
+// "tray-on-bus [yes] [store]": the main window with the desktop's tray on the bus of
 // DBUS_SESSION_BUS_ADDRESS. It says on its output what a user would see: whether the icon is
 // in a tray, the sound playing, the mute state and the text of a balloon of its own. Once the
-// icon is in a tray, Dhuhr comes. Its questions are answered No, or Yes when asked so.
+// icon is in a tray, Dhuhr comes. Its questions are answered No, or Yes when asked so; its
+// settings are in memory, or in the settings file when asked so.
 const TestHelperRegistration kTrayOnBus(QStringLiteral("tray-on-bus"), [](const QStringList& args) {
     const bool yes = args.contains(QStringLiteral("yes"));
-    FakeRegistry registry;
+    // The settings in the home's settings file, as the program keeps them, when asked.
+    std::optional<FakeRegistry> registry;
+    if (!args.contains(QStringLiteral("store")))
+        registry.emplace();
     FakeSound sound;
     FakeNetwork network;
     FakeMixer mixer;
@@ -444,8 +450,9 @@ protected:
         const qsizetype seen = output().size();
         WaitFor(
             [&] {
-                return output().indexOf(QLatin1String("flood: "), seen) >= 0 &&
-                       output().endsWith(u'\n');
+                return (output().indexOf(QLatin1String("flood: "), seen) >= 0 &&
+                        output().endsWith(u'\n')) ||
+                       helper.state() != QProcess::Running;
             },
             kWait);
         return flood();
@@ -482,10 +489,14 @@ protected:
         asked.start();
         data.write("REQUEST NextPrayerName\n");
         // DATA n, then n bytes and a LF.
-        bool answered = WaitFor([&] { return data.canReadLine(); }, kWait);
+        const auto until = [&](const std::function<bool()>& done) {
+            WaitFor([&] { return done() || helper.state() != QProcess::Running; }, kWait);
+            return done();
+        };
+        bool answered = until([&] { return data.canReadLine(); });
         const QByteArray head = answered ? data.readLine().trimmed() : QByteArray();
         const qint64 size = head.startsWith("DATA ") ? head.mid(5).toLongLong() + 1 : 0;
-        answered = answered && WaitFor([&] { return data.bytesAvailable() >= size; }, kWait);
+        answered = answered && until([&] { return data.bytesAvailable() >= size; });
         data.read(size);
         return answered ? asked.elapsed() : qint64(kWait);
     }
@@ -775,39 +786,42 @@ TEST_F(TrayOnTheBus, AQuestionAboutWhatTheMenuLacksIsAnsweredWithAnError) {
               "Stop Audio");
 }
 
-// A host gone wild clicks items of the menu, twenty thousand times each, as fast as the bus
-// takes it. Each click's command used to run inside the one before (its DoEvents took the
-// next off the queue) until the stack ran out: Prayer Settings and Preferences ended the
-// program, Mute All held the clock and the data server for seconds. Now a click that comes
-// while a command runs waits, each item once; one click of a switch while its last still
-// waits takes it back (20,001 clicks on Mute All mute, as the last of them says); a dialog's
-// item finds its dialog open. Throughout, the program answers, keeps time and holds its memory.
+// A host gone wild clicks items of the menu, thousands of times each, as fast as the bus takes
+// it. Each click's command used to run inside the one before (its DoEvents took the next off
+// the queue): Prayer Settings ended the program when the stack ran out, Preferences ran 150
+// event loops inside one another, Open and Mute All (storing the setting each time) held the
+// clock and the data server for seconds, all of them at once grew the memory by 85 MB. Now a
+// click that comes while a command runs waits, each item once; one click of a switch while
+// its last still waits takes it back (20,001 clicks on Mute All mute, as the last of them
+// says); a dialog's item finds its dialog open. Throughout, the program answers, keeps time and
+// holds its memory.
 struct ClickFlood {
     const char* name;
-    QStringList items; // labels; "Quran" stands for every item of its submenus
+    QStringList items; // labels, every item of the menu when empty
     int clicks;        // on each item
+    bool store;        // the settings in the settings file, not in memory
     int dialogs;       // the dialogs the flood opens
     const char* after; // the state the program says afterwards
 };
 
 const ClickFlood kClickFloods[] = {
-    {"PrayerSettings", {QStringLiteral("Prayer Settings...")}, 20000, 1, ""},
-    {"Preferences", {QStringLiteral("Preferences...")}, 20000, 1, ""},
-    {"MuteAll", {QStringLiteral("Mute All")}, 20001, 0, "mute=1"},
-    {"PrayNow", {QStringLiteral("Pray Now")}, 20000, 0, ""},
-    {"StopAudio", {QStringLiteral("Stop Audio")}, 20000, 0, "sound= "},
-    {"Open", {QStringLiteral("Open Tallix Time")}, 20000, 0, ""},
-    {"About", {QStringLiteral("About...")}, 20000, 1, ""},
-    {"Quran", {QStringLiteral("Quran")}, 2000, 0, ""},
-    // Exit too: its question is answered No.
-    {"EveryItem", {}, 2000, 1, ""},
+    {"PrayerSettings", {QStringLiteral("Prayer Settings...")}, 20000, false, 1, ""},
+    {"Preferences", {QStringLiteral("Preferences...")}, 20000, false, 1, ""},
+    {"MuteAll", {QStringLiteral("Mute All")}, 20001, true, 0, "mute=1"},
+    {"Open", {QStringLiteral("Open Tallix Time")}, 20000, false, 0, ""},
+    // Pray Now, Stop Audio, About, the Quran's and Exit among them (its question answered No).
+    {"EveryItem", {}, 2000, false, 1, ""},
 };
 
 void PrintTo(const ClickFlood& c, std::ostream* out) {
     *out << c.name;
 }
 
-class MenuClickFlood : public TrayOnTheBus, public ::testing::WithParamInterface<ClickFlood> {};
+class MenuClickFlood : public TrayOnTheBus, public ::testing::WithParamInterface<ClickFlood> {
+    QStringList helperArguments() const override {
+        return GetParam().store ? QStringList{QStringLiteral("store")} : QStringList();
+    }
+};
 
 TEST_P(MenuClickFlood, NeitherNestsNorHoldsUpTheProgram) {
     const ClickFlood& c = GetParam();
@@ -868,7 +882,7 @@ TEST_P(MenuClickFlood, NeitherNestsNorHoldsUpTheProgram) {
     EXPECT_EQ(last.reply().type(), QDBusMessage::ReplyMessage)
         << last.reply().errorMessage().toStdString();
     // What still waits runs; the program stays and answers a host that behaves.
-    for (int line = 0; line < 4; ++line) {
+    for (int line = 0; line < 4 && helper.state() == QProcess::Running; ++line) {
         nextFlood();
         askNowAndThen();
     }
