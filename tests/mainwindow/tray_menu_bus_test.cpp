@@ -4,10 +4,10 @@
 // menu over com.canonical.dbusmenu and clicks its items (Mute All toggles and the menu shows
 // it, Stop Audio stops the athan, Pray Now greys with the screen saver); the athan's balloon
 // is a notification whose urgency is a byte, or, with no notification server, a balloon of the
-// program's own. A host that floods the item with clicks, or the menu with reads whose answers
-// it never reads, neither ends the program nor holds up its clock or its data server, and the
-// memory the flood took goes back; a question about an item or property the menu lacks is
-// answered with an error.
+// program's own. A host that floods the item or any item of the menu with clicks, or the menu
+// with reads whose answers it never reads, neither ends the program nor holds up its clock or
+// its data server, and the memory the flood took goes back; a question about an item or
+// property the menu lacks is answered with an error.
 #include "core/settings.h"
 #include "fakes/child_process.h"
 #include "fakes/fake_mixer.h"
