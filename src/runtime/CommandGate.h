@@ -12,9 +12,10 @@
 // click back: the two clicks leave the switch as it was, as two clicks given one after
 // another would.
 //
-// A window that waits for the user (a modal form, a message box) opens a turn of its own:
-// commands run inside it, one at a time again, and a command that waited outside runs in it.
-// A dialog's opener asked again so finds the dialog open and brings it forward.
+// A window that waits for the user (a modal form, a message box), and a wait for another
+// process (RunWhileWaiting), open a turn of their own: commands run inside, one at a time
+// again, and a command that waited outside runs there. A dialog's opener asked again so finds
+// the dialog open and brings it forward; a second print is told that one is under way.
 #include <QString>
 #include <functional>
 
@@ -51,7 +52,8 @@ void OnCommand(QAction* action, T* context, void (T::*handler)(), Repeat repeat 
         action, context, [context, handler] { (context->*handler)(); }, repeat);
 }
 
-// Opens a turn of its own for as long as it lives: a window that waits for the user.
+// Opens a turn of its own for as long as it lives: a window that waits for the user, a wait
+// for another process.
 class CommandTurn {
 public:
     CommandTurn();
