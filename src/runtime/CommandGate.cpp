@@ -16,7 +16,7 @@ struct Waiting {
 };
 
 // Whether a command runs, per turn: the program's own event loop first, then one per window
-// waiting for the user, innermost last.
+// waiting for the user or wait for another process, innermost last.
 std::vector<bool> gRunning{false};
 QList<Waiting> gWaiting;
 bool gScheduled = false;
@@ -66,14 +66,6 @@ bool RunCommand(const QString& kind, const std::function<void()>& command, Repea
     runNow(command);
     scheduleWaiting();
     return true;
-}
-
-bool CommandRunning() {
-    return gRunning.back();
-}
-
-int WaitingCommands() {
-    return int(gWaiting.size());
 }
 
 void OnCommand(QAction* action, QObject* context, std::function<void()> command, Repeat repeat) {

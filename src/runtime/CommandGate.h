@@ -34,12 +34,6 @@ enum class Repeat {
 bool RunCommand(const QString& kind, const std::function<void()>& command,
                 Repeat repeat = Repeat::Once);
 
-// True while a command runs in the current turn (the innermost window waiting for the user).
-bool CommandRunning();
-
-// Commands kept to run later.
-int WaitingCommands();
-
 // Runs the command, through RunCommand under the action's name, each time the action is
 // triggered (a click on it in a menu, its shortcut, the desktop's menu over the bus), while
 // the context lives. A checkable action's check is the command's to set: the flip Qt gives it
