@@ -10,6 +10,7 @@
 #include "platform/filesync.h"
 #include "platform/shell.h"
 #include "runtime/App.h"
+#include "runtime/CommandGate.h"
 #include "runtime/ErrObject.h"
 #include "runtime/Interaction.h"
 #include "runtime/ResStrings.h"
@@ -210,7 +211,7 @@ void frmTallix::connectTimetableCommands() {
     for (std::int16_t m = 1; m <= 12; ++m) {
         const auto on = [this](QAction* item, auto handler) {
             if (item)
-                connect(item, &QAction::triggered, this, handler);
+                runtime::OnCommand(item, this, handler);
         };
         on(mnuExportMonthGregorian[m], [this, m] { ExportMonthPrayerTimes(vbCalGreg, m); });
         on(mnuExportMonthHijri[m], [this, m] { ExportMonthPrayerTimes(vbCalHijri, m); });
@@ -227,7 +228,7 @@ void frmTallix::connectTimetableCommands() {
         menu->addSeparator();
         QAction* item = menu->addAction(LoadResString(82));
         item->setObjectName(QLatin1String(name));
-        connect(item, &QAction::triggered, this, handler);
+        runtime::OnCommand(item, this, handler);
         return item;
     };
     mnuExportYearGregorian = year(mnuExportGregorian, "mnuExportYearGregorian",

@@ -15,6 +15,7 @@
 #include "prayersettings/frmPrayerSettings.h"
 #include "preferences/frmPreferences.h"
 #include "runtime/App.h"
+#include "runtime/CommandGate.h"
 #include "runtime/Interaction.h"
 #include "runtime/ResStrings.h"
 
@@ -76,9 +77,9 @@ void frmTallix::createMenuControls() {
     mnuScreenSaver = item(mnuFile, "mnuScreenSaver", 385, QKeySequence(Qt::CTRL | Qt::Key_V));
     mnuFile->addSeparator();
     mnuExit = item(mnuFile, "mnuExit", 27);
-    connect(mnuLockWorkStation, &QAction::triggered, this, &frmTallix::mnuLockWorkStation_Click);
-    connect(mnuScreenSaver, &QAction::triggered, this, &frmTallix::mnuScreenSaver_Click);
-    connect(mnuExit, &QAction::triggered, this, &frmTallix::mnuExit_Click);
+    runtime::OnCommand(mnuLockWorkStation, this, &frmTallix::mnuLockWorkStation_Click);
+    runtime::OnCommand(mnuScreenSaver, this, &frmTallix::mnuScreenSaver_Click);
+    runtime::OnCommand(mnuExit, this, &frmTallix::mnuExit_Click);
 
     // Quran: the recitations, each list with a random pick, and the supplication.
     const auto recitations = [this](QMenu* ayaatMenu, std::array<QAction*, 12>& ayaat,
@@ -88,19 +89,19 @@ void frmTallix::createMenuControls() {
         for (std::int16_t i = 0; i < 12; ++i) {
             ayaat[i] = ayaatMenu->addAction(LoadResString(kAyaatIds[i]));
             ayaat[i]->setObjectName(QStringLiteral("mnuAyaat%1%2").arg(suffix).arg(i));
-            connect(ayaat[i], &QAction::triggered, this, [this, i] { mnuAyaat_Click(i); });
+            runtime::OnCommand(ayaat[i], this, [this, i] { mnuAyaat_Click(i); });
             suras[i] = surasMenu->addAction(LoadResString(kSuraIds[i]));
             suras[i]->setObjectName(QStringLiteral("mnuSura%1%2").arg(suffix).arg(i));
-            connect(suras[i], &QAction::triggered, this, [this, i] { mnuSura_Click(i); });
+            runtime::OnCommand(suras[i], this, [this, i] { mnuSura_Click(i); });
         }
         ayaatMenu->addSeparator();
         ayaatRandom = ayaatMenu->addAction(LoadResString(26));
         ayaatRandom->setObjectName(QStringLiteral("mnuAyaatRandom") + suffix);
-        connect(ayaatRandom, &QAction::triggered, this, &frmTallix::mnuAyaatRandom_Click);
+        runtime::OnCommand(ayaatRandom, this, &frmTallix::mnuAyaatRandom_Click);
         surasMenu->addSeparator();
         suraRandom = surasMenu->addAction(LoadResString(81));
         suraRandom->setObjectName(QStringLiteral("mnuSuraRandom") + suffix);
-        connect(suraRandom, &QAction::triggered, this, &frmTallix::mnuSuraRandom_Click);
+        runtime::OnCommand(suraRandom, this, &frmTallix::mnuSuraRandom_Click);
     };
     mnuQuranMain = mnuBar->addMenu(LoadResString(66));
     mnuQuranMain->setObjectName(QStringLiteral("mnuQuranMain"));
@@ -113,7 +114,7 @@ void frmTallix::createMenuControls() {
     mnuQuranMain->addMenu(mnuSelectedSuras);
     mnuQuranMain->addMenu(mnuDuas);
     mnuDuaAfterAthan = item(mnuDuas, "mnuDuaAfterAthan", 496);
-    connect(mnuDuaAfterAthan, &QAction::triggered, this, &frmTallix::mnuDuaAfterAthan_Click);
+    runtime::OnCommand(mnuDuaAfterAthan, this, &frmTallix::mnuDuaAfterAthan_Click);
 
     // Options: four stored switches, then the two settings dialogs.
     mnuOptions = mnuBar->addMenu(LoadResString(61));
@@ -123,7 +124,7 @@ void frmTallix::createMenuControls() {
         QAction* a = item(mnuOptions, name, id);
         a->setCheckable(true);
         a->setChecked(setting == 1);
-        connect(a, &QAction::triggered, this, handler);
+        runtime::OnCommand(a, this, handler, runtime::Repeat::Toggle);
         return a;
     };
     mnuAlwaysOnTop = option("mnuAlwaysOnTop", 16, gAlwaysOnTop, &frmTallix::mnuAlwaysOnTop_Click);
@@ -137,8 +138,8 @@ void frmTallix::createMenuControls() {
     mnuPrayerSettings =
         item(mnuOptions, "mnuPrayerSettings", 62, QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuPreferences = item(mnuOptions, "mnuPreferences", 64, QKeySequence(Qt::CTRL | Qt::Key_P));
-    connect(mnuPrayerSettings, &QAction::triggered, this, &frmTallix::mnuPrayerSettings_Click);
-    connect(mnuPreferences, &QAction::triggered, this, &frmTallix::mnuPreferences_Click);
+    runtime::OnCommand(mnuPrayerSettings, this, &frmTallix::mnuPrayerSettings_Click);
+    runtime::OnCommand(mnuPreferences, this, &frmTallix::mnuPreferences_Click);
 
     // Help: the update check (greyed without a connection) and About.
     mnuHelp = mnuBar->addMenu(LoadResString(30));
@@ -149,21 +150,21 @@ void frmTallix::createMenuControls() {
         disconnect(mnuCheckForUpdate, &QAction::triggered, this, nullptr);
         mnuCheckForUpdate->setText(LoadResString(401));
         mnuHelp->addAction(mnuCheckForUpdate);
-        connect(mnuCheckForUpdate, &QAction::triggered, this, &frmTallix::mnuCheckForUpdate_Click);
+        runtime::OnCommand(mnuCheckForUpdate, this, &frmTallix::mnuCheckForUpdate_Click);
     }
     mnuHelp->addSeparator();
     mnuAbout = item(mnuHelp, "mnuAbout", 15);
-    connect(mnuAbout, &QAction::triggered, this, &frmTallix::mnuAbout_Click);
+    runtime::OnCommand(mnuAbout, this, &frmTallix::mnuAbout_Click);
 
     // The tray menu in its order: Pray Now, the dialogs, the Quran, sound, the window, Exit.
     if (!mPopupSys)
         return;
     mnuPrayerSettingsPopup = new QAction(LoadResString(62), mPopupSys);
     mnuPrayerSettingsPopup->setObjectName(QStringLiteral("mnuPrayerSettingsPopup"));
-    connect(mnuPrayerSettingsPopup, &QAction::triggered, this, &frmTallix::mnuPrayerSettings_Click);
+    runtime::OnCommand(mnuPrayerSettingsPopup, this, &frmTallix::mnuPrayerSettings_Click);
     mnuPreferencesPopMenu = new QAction(LoadResString(64), mPopupSys);
     mnuPreferencesPopMenu->setObjectName(QStringLiteral("mnuPreferencesPopMenu"));
-    connect(mnuPreferencesPopMenu, &QAction::triggered, this, &frmTallix::mnuPreferences_Click);
+    runtime::OnCommand(mnuPreferencesPopMenu, this, &frmTallix::mnuPreferences_Click);
     mnuQuranMainPopup = submenu(mPopupSys, "mnuQuranMainPopup", 66);
     mnuSelectedAyaatPopup = submenu(mnuQuranMainPopup, "mnuSelectedAyaatPopup", 67);
     mnuSelectedSurasPopup = submenu(mnuQuranMainPopup, "mnuSelectedSurasPopup", 68);
@@ -173,10 +174,10 @@ void frmTallix::createMenuControls() {
     mnuQuranMainPopup->addMenu(mnuSelectedSurasPopup);
     mnuStopAthanPopup = new QAction(LoadResString(69), mPopupSys);
     mnuStopAthanPopup->setObjectName(QStringLiteral("mnuStopAthanPopup"));
-    connect(mnuStopAthanPopup, &QAction::triggered, this, &frmTallix::mnuStopAthanPopup_Click);
+    runtime::OnCommand(mnuStopAthanPopup, this, &frmTallix::mnuStopAthanPopup_Click);
     if (mnuPrayNow) {
         disconnect(mnuPrayNow, &QAction::triggered, this, nullptr);
-        connect(mnuPrayNow, &QAction::triggered, this, &frmTallix::mnuPrayNow_Click);
+        runtime::OnCommand(mnuPrayNow, this, &frmTallix::mnuPrayNow_Click);
     }
 
     for (QAction* a : mPopupSys->actions())

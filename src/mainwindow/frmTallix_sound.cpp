@@ -5,10 +5,12 @@
 #include "core/kaaba.h"
 #include "core/settings.h"
 #include "mTray.h"
+#include "runtime/CommandGate.h"
 #include "runtime/ErrObject.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QToolBar>
 
 void frmTallix::createSoundControls() {
@@ -33,7 +35,18 @@ void frmTallix::createSoundControls() {
     addButton(QStringLiteral("AudioOn"), 0, false)->setVisible(gMuteAll == 0);
     addButton(QStringLiteral("AudioOff"), 2, true)->setVisible(gMuteAll != 0);
     tlbMainButton(QStringLiteral("AudioOff"))->setChecked(true);
-    connect(tlbMain, &QToolBar::actionTriggered, this, &frmTallix::tlbMain_ButtonClick);
+    // A command of the user's, as a menu's: never inside another's DoEvents (see CommandGate.h).
+    connect(tlbMain, &QToolBar::actionTriggered, this, [this](QAction* button) {
+        const QString key = button->objectName();
+        const bool toggle = key == QLatin1String("Kabaa") || key == QLatin1String("Calendar");
+        runtime::RunCommand(
+            QStringLiteral("toolbar ") + key,
+            [self = QPointer<frmTallix>(this), pressed = QPointer<QAction>(button)] {
+                if (self && pressed)
+                    self->tlbMain_ButtonClick(pressed);
+            },
+            toggle ? runtime::Repeat::Toggle : runtime::Repeat::Once);
+    });
     tlbMain->setGeometry(0, 0, width(), tlbMain->sizeHint().height());
 
     imgKabaa = new Image(this);
@@ -48,11 +61,9 @@ void frmTallix::createSoundControls() {
     mnuMuteAll->setObjectName(QStringLiteral("mnuMuteAll"));
     mnuMuteAll->setCheckable(true);
     mnuMuteAll->setChecked(gMuteAll != 0);
-    // The check follows the mute state, which the click handler changes.
-    connect(mnuMuteAll, &QAction::triggered, this, [this] {
-        mnuMuteAll->setChecked(gMuteAll != 0);
-        mnuMuteAll_Click();
-    });
+    // The check follows the mute state, which the click handler changes; a second click while
+    // the first still waits takes it back.
+    runtime::OnCommand(mnuMuteAll, this, &frmTallix::mnuMuteAll_Click, runtime::Repeat::Toggle);
 
     gTrayIconData.cbSize = sizeof(NOTIFYICONDATA);
     gTrayIconData.hWnd = hWnd();

@@ -10,12 +10,14 @@
 #include "platform/sound.h"
 #include "prayersettings/frmPrayerSettings.h"
 #include "runtime/ClickKeys.h"
+#include "runtime/CommandGate.h"
 #include "runtime/ImageControl.h"
 #include "runtime/Interaction.h"
 
 #include <QEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
@@ -64,8 +66,14 @@ void frmTallix::createToggleControls() {
     if (txtPrayerTime)
         txtPrayerTime->setMouseTracking(true);
     if (picGlobe)
-        connect(picGlobe, &Image::MouseUp, this,
-                [this](int button, int, float, float) { picGlobe_MouseUp(button); });
+        connect(picGlobe, &Image::MouseUp, this, [this](int button, int, float, float) {
+            // It opens Prayer Settings as the menu does: a command of the user's.
+            runtime::RunCommand(QStringLiteral("globe"),
+                                [self = QPointer<frmTallix>(this), button] {
+                                    if (self)
+                                        self->picGlobe_MouseUp(button);
+                                });
+        });
     if (picQiblah)
         connect(picQiblah, &PictureBox::MouseUp, this,
                 [this](int button, int, double, double) { picQiblah_MouseUp(button); });

@@ -10,6 +10,7 @@
 #include "platform/sysparams.h"
 #include "platform/wayland_windows.h"
 #include "platform/window.h"
+#include "runtime/CommandGate.h"
 #include "runtime/Interaction.h"
 #include "runtime/ResStrings.h"
 #include "runtime/ScreenRescue.h"
@@ -45,13 +46,13 @@ void frmTallix::createLifeControls() {
     mPopupSys->addSeparator();
     mPopupSys->addAction(mPopExit);
     mPopupSys->setDefaultAction(mnuPrayNow);
-    connect(mPopRestore, &QAction::triggered, this, [this] {
+    runtime::OnCommand(mPopRestore, this, [this] {
         RestoreFromTray();
         ApplyAlwaysOnTop();
     });
-    connect(mPopAbout, &QAction::triggered, this, [] { ShowAboutBox(); });
-    connect(mPopExit, &QAction::triggered, this, [this] { Unload(); });
-    connect(mnuPrayNow, &QAction::triggered, this, [this] {
+    runtime::OnCommand(mPopAbout, this, [] { ShowAboutBox(); });
+    runtime::OnCommand(mPopExit, this, [this] { Unload(); });
+    runtime::OnCommand(mnuPrayNow, this, [this] {
         // The lock of the workstation comes with the menu commands; the screen saver is here.
         if (gSecurityType == 1)
             StartScreenSaverCommand();
@@ -63,7 +64,7 @@ void frmTallix::createLifeControls() {
                 &frmTallix::PopupTrayMenuAtWindow);
     mnuCheckForUpdate = new QAction(LoadResString(401), this);
     mnuCheckForUpdate->setObjectName(QStringLiteral("mnuCheckForUpdate"));
-    connect(mnuCheckForUpdate, &QAction::triggered, this, [] {
+    runtime::OnCommand(mnuCheckForUpdate, this, [] {
         DoEvents();
         ShowUpdateCheck();
     });

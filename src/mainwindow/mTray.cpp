@@ -6,10 +6,10 @@
 #include "frmTallix.h"
 #include "platform/notifications.h"
 #include "platform/window.h"
+#include "runtime/CommandGate.h"
 #include "runtime/Interaction.h"
 
 #include <QCoreApplication>
-#include <QList>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -221,33 +221,6 @@ void UnhookTrayWindow(HWND hWnd) {
 
 namespace {
 
-// True while the tray procedure handles an event. Its DoEvents may take the tray's next event
-// off the queue: that one waits here (each kind once, in the order they came) and is sent
-// again from the event loop once the handler has returned.
-bool g_inTrayHandler = false;
-QList<LONG> g_deferredTrayEvents;
-bool g_deferredTrayScheduled = false;
-
-void sendDeferredTrayEvent(LONG wParam) {
-    g_deferredTrayScheduled = false;
-    frmTallix* window = MainWindow();
-    if (!window || g_deferredTrayEvents.isEmpty()) {
-        g_deferredTrayEvents.clear();
-        return;
-    }
-    const LONG event = g_deferredTrayEvents.takeFirst();
-    SendMessageA(window->hWnd(), kTrayCallbackMessage, wParam, event);
-}
-
-void scheduleDeferredTrayEvent(LONG wParam) {
-    if (g_deferredTrayEvents.isEmpty() || g_deferredTrayScheduled ||
-        !QCoreApplication::instance())
-        return;
-    g_deferredTrayScheduled = true;
-    QTimer::singleShot(0, QCoreApplication::instance(),
-                       [wParam] { sendDeferredTrayEvent(wParam); });
-}
-
 void handleTrayEvent(frmTallix* window, HWND hWnd, LONG lParam);
 
 } // namespace
@@ -256,15 +229,12 @@ LONG TrayWndProc(HWND hWnd, UINT uMsg, LONG wParam, LONG lParam) {
     frmTallix* window = MainWindow();
     if (!window || hWnd != window->hWnd() || uMsg != kTrayCallbackMessage)
         return CallWindowProcA(lpPrevTrayProc, hWnd, uMsg, wParam, lParam);
-    if (g_inTrayHandler) {
-        if (!g_deferredTrayEvents.contains(lParam))
-            g_deferredTrayEvents.append(lParam);
-        return 0;
-    }
-    g_inTrayHandler = true;
-    handleTrayEvent(window, hWnd, lParam);
-    g_inTrayHandler = false;
-    scheduleDeferredTrayEvent(wParam);
+    // A command of the user's, as a menu's click is: never run inside another's DoEvents. An
+    // event that comes meanwhile waits (each kind once) and is handled from the event loop.
+    runtime::RunCommand(QStringLiteral("tray %1").arg(lParam), [hWnd, lParam] {
+        if (frmTallix* now = MainWindow(); now && now->hWnd() == hWnd)
+            handleTrayEvent(now, hWnd, lParam);
+    });
     return 0;
 }
 

@@ -346,10 +346,40 @@ void DBusMenu::Event(int id, const QString& eventId, const QDBusVariant&, uint) 
         !action->isVisible())
         return;
     // After the answer: the command may open a window that waits for the user.
-    QTimer::singleShot(0, this, [action] {
-        if (action && action->isEnabled())
-            action->trigger();
-    });
+    queueClick(id, action->isCheckable() &&
+                       !(action->actionGroup() && action->actionGroup()->isExclusive()));
+}
+
+void DBusMenu::queueClick(int id, bool toggle) {
+    // A click on an item whose click still waits is that click again; on a switch it takes
+    // the first back, as a second click given after the first would.
+    if (const qsizetype waiting = clicks_.indexOf(id); waiting >= 0) {
+        if (toggle)
+            clicks_.removeAt(waiting);
+        return;
+    }
+    clicks_.append(id);
+    scheduleClick();
+}
+
+void DBusMenu::scheduleClick() {
+    if (clickScheduled_ || clicks_.isEmpty())
+        return;
+    clickScheduled_ = true;
+    QTimer::singleShot(0, this, &DBusMenu::deliverClick);
+}
+
+void DBusMenu::deliverClick() {
+    clickScheduled_ = false;
+    if (clicks_.isEmpty())
+        return;
+    const QPointer<QAction> action = actions_.value(clicks_.takeFirst());
+    // One click per turn of the event loop: the clock, the data server and the bus's other
+    // calls come between. The next is due before this one runs: its command may wait for the
+    // user in a window of its own, or end the menu.
+    scheduleClick();
+    if (action && action->isEnabled() && action->isVisible())
+        action->trigger();
 }
 
 QList<int> DBusMenu::EventGroup(const QList<DBusMenuEvent>& events) {

@@ -3,7 +3,9 @@
 // draws an item's menu itself (GNOME's AppIndicator support, the XFCE and LXQt panels, waybar)
 // shows on a right click. The QMenu stays the one model: its actions, separators, submenus,
 // enabled and checked states are read at each question, a click ("clicked" event) triggers the
-// action as the popup does, and any change of the menu is signalled to the host.
+// action as the popup does, and any change of the menu is signalled to the host. Clicks are
+// given to their actions from the event loop, one per turn; a click on an item whose click
+// still waits is not queued again (on a checkable item it takes the waiting one back).
 //
 // What the host reads is kept between changes of the menu, so that a read costs its answer
 // only. A question about an item the menu does not have (an unknown id, a property the item
@@ -127,6 +129,10 @@ private:
     void watch(QMenu* menu);
     void schedule();
     void flush();
+    // The clicks not yet given to their actions, in order, each item once.
+    void queueClick(int id, bool toggle);
+    void scheduleClick();
+    void deliverClick();
 
     QPointer<QMenu> menu_;
     QDBusConnection bus_{QString()};
@@ -139,6 +145,8 @@ private:
     QSet<int> changed_;
     bool layoutChanged_ = false;
     bool flushPending_ = false;
+    QList<int> clicks_;
+    bool clickScheduled_ = false;
     DBusMenuLayoutItem snapshot_;
     bool snapshotValid_ = false;
 };

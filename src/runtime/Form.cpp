@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include "Accessible.h"
+#include "CommandGate.h"
 #include "FocusFrame.h"
 #include "Interaction.h"
 #include "Mnemonics.h"
@@ -279,9 +280,13 @@ void Form::Show(int modal) {
         return;
     // Every event handled can be the one that hides or unloads the form.
     ++gModalShows;
-    QEventLoop loop;
-    while (self && self->isVisible())
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    {
+        // The user's commands run again while the form waits for the user.
+        const runtime::CommandTurn turn;
+        QEventLoop loop;
+        while (self && self->isVisible())
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
     --gModalShows;
     if (self)
         setWindowModality(Qt::NonModal);

@@ -1,6 +1,7 @@
 #include "Interaction.h"
 
 #include "App.h"
+#include "CommandGate.h"
 #include "Form.h"
 #include "platform/paths.h"
 #include "platform/window.h"
@@ -22,6 +23,8 @@ struct HeldMessage {
 };
 bool gHolding = false;
 QList<HeldMessage> gHeld;
+// The boxes waiting for an answer now, innermost last.
+QList<QMessageBox*> gOpenBoxes;
 
 bool shown(const QWidget* w) {
     return w && w->isVisible() && !w->isMinimized();
@@ -69,6 +72,15 @@ int MsgBox(const QString& prompt, int buttons, const QString& title) {
     }
     if (gAnswerer)
         return gAnswerer(prompt, buttons, caption);
+    // The same message while it is still up tells nothing new: the box comes forward instead
+    // (a command given again and again while it fails opens one box).
+    if ((buttons & 0x7) == vbOKOnly)
+        for (QMessageBox* open : std::as_const(gOpenBoxes))
+            if (open->text() == prompt && open->windowTitle() == caption) {
+                open->raise();
+                open->activateWindow();
+                return vbOK;
+            }
     // Owned by the window that asks, the box stays above it; above windows kept on top, it is
     // kept on top too, and it takes the focus as it opens.
     QWidget* owner = askingWindow();
@@ -116,7 +128,13 @@ int MsgBox(const QString& prompt, int buttons, const QString& title) {
     }
     if ((buttons & vbDefaultButton2) && second)
         box.setDefaultButton(second);
-    box.exec();
+    {
+        // The user's commands run again while the box waits for an answer.
+        const runtime::CommandTurn turn;
+        gOpenBoxes.append(&box);
+        box.exec();
+        gOpenBoxes.removeOne(&box);
+    }
     switch (box.clickedButton() ? box.standardButton(box.clickedButton()) : QMessageBox::NoButton) {
     case QMessageBox::Yes:
         return vbYes;

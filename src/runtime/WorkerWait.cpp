@@ -1,5 +1,6 @@
 #include "WorkerWait.h"
 #include "App.h"
+#include "CommandGate.h"
 #include "Form.h"
 #include "Interaction.h"
 
@@ -76,6 +77,9 @@ void RunWhileWaiting(QWidget* owner, const QString& busyText, std::function<void
             },
             Qt::QueuedConnection);
     }).detach();
+    // The user's commands run meanwhile, as they do while a window waits for the user: a
+    // command that cannot run now tells so itself (a second print).
+    const CommandTurn turn;
     while (!finish->isDone()) {
         // -1: the application is quitting and no event loop runs any more. The last form's
         // unload ends the process before that (see WorkUnderWay); should anything else quit

@@ -9,6 +9,7 @@
 #include "fakes/fake_sound.h"
 #include "fakes/fake_system.h"
 #include "fakes/fake_tray.h"
+#include "fakes/wait_for.h"
 #include "mainwindow/TabListBox.h"
 #include "mainwindow/cProgressBar.h"
 #include "mainwindow/frmTallix.h"
@@ -586,6 +587,30 @@ TEST_F(Commands, Screenshots) {
     QApplication::processEvents();
     EXPECT_TRUE(window->mnuFile->grab().save(dir + QStringLiteral("/mainwindow-file-menu.png")));
     window->mnuFile->hide();
+}
+
+// A click that comes while another command's DoEvents runs (Exit's, before its question, here
+// answered No) does not run inside it: it waits and runs once that command has returned. Mute
+// All clicked once meanwhile mutes then; a second click while the first waits takes it back.
+TEST_F(Commands, AClickDuringAnotherCommandWaitsUntilItReturns) {
+    for (const int clicks : {1, 2, 3}) {
+        SCOPED_TRACE(clicks);
+        const std::int16_t before = gMuteAll;
+        int inside = -1;
+        QTimer::singleShot(0, window.get(), [&] {
+            for (int i = 0; i < clicks; ++i)
+                window->mnuMuteAll->trigger();
+            inside = gMuteAll;
+        });
+        window->mPopExit->trigger();
+        ASSERT_NE(inside, -1) << "the clicks came during Exit";
+        EXPECT_EQ(inside, before) << "ran inside Exit";
+        const std::int16_t expected = clicks % 2 == 1 ? 1 - before : before;
+        EXPECT_TRUE(WaitFor([&] { return gMuteAll == expected; }, 10000));
+        QCoreApplication::processEvents(); // what may still wait
+        EXPECT_EQ(gMuteAll, expected);
+        EXPECT_EQ(window->mnuMuteAll->isChecked(), expected == 1);
+    }
 }
 
 } // namespace

@@ -4,10 +4,10 @@
 // menu over com.canonical.dbusmenu and clicks its items (Mute All toggles and the menu shows
 // it, Stop Audio stops the athan, Pray Now greys with the screen saver); the athan's balloon
 // is a notification whose urgency is a byte, or, with no notification server, a balloon of the
-// program's own. A host that floods the item with clicks, or the menu with reads whose answers
-// it never reads, neither ends the program nor holds up its clock or its data server, and the
-// memory the flood took goes back; a question about an item or property the menu lacks is
-// answered with an error.
+// program's own. A host that floods the item or any item of the menu with clicks, or the menu
+// with reads whose answers it never reads, neither ends the program nor holds up its clock or
+// its data server, and the memory the flood took goes back; a question about an item or
+// property the menu lacks is answered with an error.
 #include "core/settings.h"
 #include "fakes/child_process.h"
 #include "fakes/fake_mixer.h"
@@ -24,6 +24,7 @@
 #include "platform/dde.h"
 #include "platform/wndproc.h"
 #include "runtime/Clock.h"
+#include "runtime/Form.h"
 #include "runtime/Interaction.h"
 
 #include <QApplication>
@@ -38,9 +39,13 @@
 #include <QLabel>
 #include <QLocalSocket>
 #include <QTimer>
+#include <cstring>
 #include <dlfcn.h>
+#include <execinfo.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -82,12 +87,43 @@ long unsentKiB() {
     return outgoingSize && connection ? outgoingSize(connection) / 1024 : -1;
 }
 
-// "tray-on-bus": the main window with the desktop's tray on the bus of
+// How many event loops run inside one another on this thread now: the program's own, a
+// window's that waits for the user, a DoEvents (each is a frame of the event dispatcher's
+// processEvents; Qt's symbols are exported). Counted up to 2000 frames.
+int nestedEventLoops() {
+    void* frames[2000];
+    const int n = ::backtrace(frames, 2000);
+    int loops = 0;
+    for (int i = 0; i < n; ++i) {
+        Dl_info info;
+        if (::dladdr(frames[i], &info) && info.dli_sname &&
+            std::strstr(info.dli_sname, "EventDispatcher") &&
+            std::strstr(info.dli_sname, "processEvents"))
+            ++loops;
+    }
+    return loops;
+}
+
+// The program's dialogs loaded now.
+int dialogsLoaded() {
+    int n = 0;
+    for (const char* name : {"frmPrayerSettings", "frmPreferences", "frmSplash", "frmUpdate"})
+        for (Form* f : Forms())
+            n += f->Name() == QLatin1String(name) ? 1 : 0;
+    return n;
+}
+
+// "tray-on-bus [yes] [store]": the main window with the desktop's tray on the bus of
 // DBUS_SESSION_BUS_ADDRESS. It says on its output what a user would see: whether the icon is
 // in a tray, the sound playing, the mute state and the text of a balloon of its own. Once the
-// icon is in a tray, Dhuhr comes.
-const TestHelperRegistration kTrayOnBus(QStringLiteral("tray-on-bus"), [](const QStringList&) {
-    FakeRegistry registry;
+// icon is in a tray, Dhuhr comes. Its questions are answered No, or Yes when asked so; its
+// settings are in memory, or in the settings file when asked so.
+const TestHelperRegistration kTrayOnBus(QStringLiteral("tray-on-bus"), [](const QStringList& args) {
+    const bool yes = args.contains(QStringLiteral("yes"));
+    // The settings in the home's settings file, as the program keeps them, when asked.
+    std::optional<FakeRegistry> registry;
+    if (!args.contains(QStringLiteral("store")))
+        registry.emplace();
     FakeSound sound;
     FakeNetwork network;
     FakeMixer mixer;
@@ -103,9 +139,9 @@ const TestHelperRegistration kTrayOnBus(QStringLiteral("tray-on-bus"), [](const 
     gActivateDDEServer = 1;
     for (int slot = 0; slot <= 4; ++slot)
         gAudioType[slot] = 1;
-    runtime::SetMsgBoxAnswerer([](const QString& prompt, int, const QString&) {
+    runtime::SetMsgBoxAnswerer([yes](const QString& prompt, int buttons, const QString&) {
         std::cout << "box: " << prompt.toStdString() << std::endl;
-        return vbOK;
+        return (buttons & 0x7) == vbYesNo ? (yes ? vbYes : vbNo) : vbOK;
     });
     auto* window = new frmTallix();
     window->Load();
@@ -113,22 +149,31 @@ const TestHelperRegistration kTrayOnBus(QStringLiteral("tray-on-bus"), [](const 
     g_belowCounter = SetWindowLongA(window->hWnd(), GWL_WNDPROC, &countingTrayProc);
     std::cout << "loaded" << std::endl;
     // A timer on the window's thread, as the clock's: how late it came at most in the last half
-    // second; with the tray procedure's counts and the memory in use, every half second.
+    // second, and, at most at one of its ticks, how many event loops ran inside one another and
+    // how many dialogs were loaded; with the tray procedure's counts and the memory in use,
+    // every half second.
     QElapsedTimer since;
     since.start();
     qint64 due = 100;
     qint64 latest = 0;
+    int loops = 0;
+    int dialogs = 0;
     QTimer clock;
     clock.setTimerType(Qt::PreciseTimer);
     QObject::connect(&clock, &QTimer::timeout, [&] {
         const qint64 now = since.elapsed();
         latest = std::max(latest, now - due);
         due = now + 100;
+        loops = std::max(loops, nestedEventLoops());
+        dialogs = std::max(dialogs, dialogsLoaded());
         if (now / 500 != (now - 100) / 500) {
             std::cout << "flood: late=" << latest << " rss=" << residentKiB()
                       << " unsent=" << unsentKiB() << " depth=" << g_trayMaxDepth
-                      << " trays=" << g_trayEvents << std::endl;
+                      << " trays=" << g_trayEvents << " loops=" << loops << " dialogs=" << dialogs
+                      << std::endl;
             latest = 0;
+            loops = 0;
+            dialogs = 0;
         }
     });
     clock.start(100);
@@ -298,9 +343,11 @@ protected:
         helper.setProcessEnvironment(bus.environment());
         helper.setProcessChannelMode(QProcess::MergedChannels);
         StartInOwnGroup(helper, QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--helper"), QStringLiteral("tray-on-bus")});
+                        QStringList{QStringLiteral("--helper"), QStringLiteral("tray-on-bus")} +
+                            helperArguments());
         ASSERT_TRUE(helper.waitForStarted(kWait));
     }
+    virtual QStringList helperArguments() const { return {}; }
     void TearDown() override {
         EndProcessGroup(helper);
         host.reset();
@@ -403,8 +450,9 @@ protected:
         const qsizetype seen = output().size();
         WaitFor(
             [&] {
-                return output().indexOf(QLatin1String("flood: "), seen) >= 0 &&
-                       output().endsWith(u'\n');
+                return (output().indexOf(QLatin1String("flood: "), seen) >= 0 &&
+                        output().endsWith(u'\n')) ||
+                       helper.state() != QProcess::Running;
             },
             kWait);
         return flood();
@@ -415,6 +463,42 @@ protected:
         QDBusMessage m = QDBusMessage::createMethodCall(item, path, interface, method);
         m.setArguments(args);
         host->send(m);
+    }
+    // Every item of the menu below that one that a click acts on, the submenus' too.
+    static QList<const DBusMenuLayoutItem*> leaves(const DBusMenuLayoutItem& in) {
+        QList<const DBusMenuLayoutItem*> all;
+        for (const DBusMenuLayoutItem& c : in.children) {
+            if (!c.children.isEmpty())
+                all += leaves(c);
+            else if (c.properties.value(QStringLiteral("type")).toString() != u"separator")
+                all << &c;
+        }
+        return all;
+    }
+    // The data server, asked for the next prayer's name: connects, then how long an answer
+    // took (kWait when none came).
+    void connectDataServer() {
+        data.connectToServer(platform::DdeSocketPath(QStringLiteral("TallixTime"), false));
+        ASSERT_TRUE(data.waitForConnected(kWait)) << data.errorString().toStdString();
+        data.write("CONNECT TallixTime\n");
+        ASSERT_TRUE(WaitFor([&] { return data.canReadLine(); }, kWait));
+        ASSERT_EQ(data.readLine().trimmed().toStdString(), "OK");
+    }
+    qint64 askDataServer() {
+        QElapsedTimer asked;
+        asked.start();
+        data.write("REQUEST NextPrayerName\n");
+        // DATA n, then n bytes and a LF.
+        const auto until = [&](const std::function<bool()>& done) {
+            WaitFor([&] { return done() || helper.state() != QProcess::Running; }, kWait);
+            return done();
+        };
+        bool answered = until([&] { return data.canReadLine(); });
+        const QByteArray head = answered ? data.readLine().trimmed() : QByteArray();
+        const qint64 size = head.startsWith("DATA ") ? head.mid(5).toLongLong() + 1 : 0;
+        answered = answered && until([&] { return data.bytesAvailable() >= size; });
+        data.read(size);
+        return answered ? asked.elapsed() : qint64(kWait);
     }
     // The answer of a call that may fail, within the time given.
     QDBusMessage ask(const QString& method, const QList<QVariant>& args, int ms) {
@@ -448,6 +532,7 @@ protected:
 
     PrivateBus bus;
     std::unique_ptr<QDBusConnection> host;
+    QLocalSocket data;
     QProcess helper;
     QString out;
     FakeTrayWatcher watcher;
@@ -699,6 +784,163 @@ TEST_F(TrayOnTheBus, AQuestionAboutWhatTheMenuLacksIsAnsweredWithAnError) {
     ASSERT_EQ(label.type(), QDBusMessage::ReplyMessage) << label.errorMessage().toStdString();
     EXPECT_EQ(label.arguments().value(0).value<QDBusVariant>().variant().toString().remove(u'_'),
               "Stop Audio");
+}
+
+// A host gone wild clicks items of the menu, thousands of times each, as fast as the bus takes
+// it. Each click's command used to run inside the one before (its DoEvents took the next off
+// the queue): Prayer Settings ended the program when the stack ran out, Preferences ran 150
+// event loops inside one another, Open and Mute All (storing the setting each time) held the
+// clock and the data server for seconds, all of them at once grew the memory by 85 MB. Now a
+// click that comes while a command runs waits, each item once; one click of a switch while
+// its last still waits takes it back (20,001 clicks on Mute All mute, as the last of them
+// says); a dialog's item finds its dialog open. Throughout, the program answers, keeps time and
+// holds its memory.
+struct ClickFlood {
+    const char* name;
+    QStringList items; // labels, every item of the menu when empty
+    int clicks;        // on each item
+    bool store;        // the settings in the settings file, not in memory
+    int dialogs;       // the dialogs the flood opens
+    const char* after; // the state the program says afterwards
+};
+
+const ClickFlood kClickFloods[] = {
+    {"PrayerSettings", {QStringLiteral("Prayer Settings...")}, 20000, false, 1, ""},
+    {"Preferences", {QStringLiteral("Preferences...")}, 20000, false, 1, ""},
+    {"MuteAll", {QStringLiteral("Mute All")}, 20001, true, 0, "mute=1"},
+    {"Open", {QStringLiteral("Open Tallix Time")}, 20000, false, 0, ""},
+    // Pray Now, Stop Audio, About, the Quran's and Exit among them (its question answered No).
+    {"EveryItem", {}, 2000, false, 1, ""},
+};
+
+void PrintTo(const ClickFlood& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MenuClickFlood : public TrayOnTheBus, public ::testing::WithParamInterface<ClickFlood> {
+    QStringList helperArguments() const override {
+        return GetParam().store ? QStringList{QStringLiteral("store")} : QStringList();
+    }
+};
+
+TEST_P(MenuClickFlood, NeitherNestsNorHoldsUpTheProgram) {
+    const ClickFlood& c = GetParam();
+    ScreenSaver saver; // Pray Now acts
+    ASSERT_TRUE(host->registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver,
+                                     QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(host->registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    ASSERT_NO_FATAL_FAILURE(watcherComesLate());
+    const DBusMenuLayoutItem menu = layout();
+    QList<int> ids;
+    for (const DBusMenuLayoutItem* leaf : leaves(menu)) {
+        bool wanted = c.items.isEmpty();
+        for (const QString& label : c.items) {
+            const DBusMenuLayoutItem* item = find(menu, label);
+            ASSERT_NE(item, nullptr) << label.toStdString();
+            wanted = wanted || item == leaf || leaves(*item).contains(leaf);
+        }
+        if (wanted)
+            ids << leaf->id;
+    }
+    ASSERT_FALSE(ids.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(connectDataServer());
+    // Settled after the start (the athan of Dhuhr included) before the flood.
+    Pump(3000);
+    const qint64 rssBefore = nextFlood().value(QStringLiteral("rss"));
+    ASSERT_GT(rssBefore, 0);
+    const qsizetype floodStart = output().size();
+
+    const QVariant clicked = QVariant::fromValue(QDBusVariant(QVariant(QString())));
+    QElapsedTimer sinceRound;
+    sinceRound.start();
+    qint64 dataWaited = 0;
+    const auto askNowAndThen = [&] {
+        if (sinceRound.elapsed() < 500)
+            return;
+        dataWaited = std::max(dataWaited, askDataServer());
+        sinceRound.restart();
+    };
+    for (int i = 0; i < c.clicks; ++i) {
+        for (int id : ids)
+            post(menuPath, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"),
+                 {id, QStringLiteral("clicked"), clicked, 0u});
+        if (i % 500 == 0)
+            askNowAndThen();
+    }
+    // Answered after every click before it has come.
+    QDBusMessage m = QDBusMessage::createMethodCall(
+        item, menuPath, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
+    m.setArguments({0, -1, QVariant::fromValue(QStringList())});
+    QDBusPendingCall last = host->asyncCall(m, 4 * kWait);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            askNowAndThen();
+            return last.isFinished() || helper.state() != QProcess::Running;
+        },
+        5 * kWait));
+    ASSERT_EQ(helper.state(), QProcess::Running) << output().right(3000).toStdString();
+    EXPECT_EQ(last.reply().type(), QDBusMessage::ReplyMessage)
+        << last.reply().errorMessage().toStdString();
+    // What still waits runs; the program stays and answers a host that behaves.
+    for (int line = 0; line < 4 && helper.state() == QProcess::Running; ++line) {
+        nextFlood();
+        askNowAndThen();
+    }
+    ASSERT_EQ(helper.state(), QProcess::Running) << output().right(3000).toStdString();
+    const QDBusMessage reply =
+        ask(QStringLiteral("GetLayout"), {0, -1, QVariant::fromValue(QStringList())}, kWait);
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(
+        drawn(qdbus_cast<DBusMenuLayoutItem>(reply.arguments().value(1).value<QDBusArgument>()))
+            .join(u'|')
+            .toStdString(),
+        drawn(menu).join(u'|').toStdString());
+    if (*c.after) {
+        EXPECT_TRUE(WaitFor([&] { return said(QLatin1String(c.after)); }, kWait))
+            << output().right(3000).toStdString();
+    }
+
+    const QString seen = output().mid(floodStart).right(6000);
+    // Ten seconds for a busy machine; the data server answers from the window's thread.
+    EXPECT_LT(askDataServer(), 10000);
+    EXPECT_LT(dataWaited, 10000) << "ms the data server took at most during the flood";
+    // Two seconds for a busy machine; unchecked, the clock waited for whole seconds.
+    EXPECT_LT(most(QStringLiteral("late"), floodStart), 2000) << seen.toStdString();
+    // The program's loop, a dialog's, and one command's DoEvents in each at most.
+    EXPECT_LE(most(QStringLiteral("loops"), floodStart), 3) << seen.toStdString();
+    EXPECT_EQ(most(QStringLiteral("dialogs"), floodStart), c.dialogs) << seen.toStdString();
+    EXPECT_LT(most(QStringLiteral("rss"), floodStart) - rssBefore, 100 * 1024)
+        << "KiB at the peak over " << rssBefore;
+    std::cout << c.name << ": data server " << dataWaited << " ms at most, clock "
+              << most(QStringLiteral("late"), floodStart) << " ms late at most, "
+              << most(QStringLiteral("loops"), floodStart) << " event loops in one another, "
+              << most(QStringLiteral("rss"), floodStart) - rssBefore << " KiB more at the peak"
+              << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, MenuClickFlood, ::testing::ValuesIn(kClickFloods),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Exit clicked twenty thousand times, its question answered Yes: the program asks once and
+// ends as Exit ends it.
+class ExitOnTheBus : public TrayOnTheBus {
+    QStringList helperArguments() const override { return {QStringLiteral("yes")}; }
+};
+
+TEST_F(ExitOnTheBus, AFloodOfExitClicksEndsTheProgramOnce) {
+    ASSERT_NO_FATAL_FAILURE(watcherComesLate());
+    const DBusMenuLayoutItem* exit = find(layout(), QStringLiteral("Exit"));
+    ASSERT_NE(exit, nullptr);
+    const int id = exit->id;
+    const QVariant clicked = QVariant::fromValue(QDBusVariant(QVariant(QString())));
+    for (int i = 0; i < 20000; ++i)
+        post(menuPath, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"),
+             {id, QStringLiteral("clicked"), clicked, 0u});
+    ASSERT_TRUE(WaitFor([&] { return helper.state() == QProcess::NotRunning; }, 2 * kWait))
+        << output().right(3000).toStdString();
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit) << output().right(3000).toStdString();
+    EXPECT_EQ(helper.exitCode(), 0) << output().right(3000).toStdString();
+    EXPECT_EQ(output().count(QLatin1String("box: ")), 1) << output().right(3000).toStdString();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -150,6 +151,40 @@ TEST(Form, AMessageBoxBelongsToTheWindowThatAsks) {
     EXPECT_EQ(owner, self.data());
     EXPECT_TRUE(boxOnTop);
     EXPECT_EQ(answer, vbNo);
+}
+
+// The same message asked again while its box is up (a command clicked again and again while
+// it fails) opens no second box: the one up comes forward and the call returns at once.
+TEST(Form, TheSameMessageWhileItsBoxIsUpOpensNoSecondBox) {
+    const QString text = QStringLiteral("The setting could not be saved.");
+    int most = 0;
+    int again = -1;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        int shown = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            shown += qobject_cast<QMessageBox*>(w) && w->isVisible() ? 1 : 0;
+        most = std::max(most, shown);
+    });
+    watch.start();
+    QTimer::singleShot(100, [&] { again = MsgBox(text, vbExclamation); });
+    // Closes the boxes once the second call is back (or, should it wait in a box of its own,
+    // after a while).
+    QElapsedTimer since;
+    since.start();
+    QTimer closer;
+    closer.setInterval(50);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (again == -1 && since.elapsed() < 2000)
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->reject();
+    });
+    closer.start();
+    MsgBox(text, vbExclamation);
+    EXPECT_EQ(again, vbOK);
+    EXPECT_EQ(most, 1);
 }
 
 } // namespace
