@@ -87,6 +87,17 @@ void OnCommand(QAction* action, QObject* context, std::function<void()> command,
         });
 }
 
+CommandHold::CommandHold() : turn_(gRunning.size() - 1), was_(gRunning.back()) {
+    gRunning.back() = true;
+}
+
+CommandHold::~CommandHold() {
+    if (turn_ < gRunning.size())
+        gRunning[turn_] = was_;
+    if (!was_)
+        scheduleWaiting();
+}
+
 CommandTurn::CommandTurn() {
     gRunning.push_back(false);
     // What waited outside runs in here, the window open.

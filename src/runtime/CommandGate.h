@@ -17,6 +17,7 @@
 // again, and a command that waited outside runs there. A dialog's opener asked again so finds
 // the dialog open and brings it forward; a second print is told that one is under way.
 #include <QString>
+#include <cstddef>
 #include <functional>
 
 class QAction;
@@ -45,6 +46,21 @@ void OnCommand(QAction* action, T* context, void (T::*handler)(), Repeat repeat 
     OnCommand(
         action, context, [context, handler] { (context->*handler)(); }, repeat);
 }
+
+// Holds the current turn for as long as it lives, as a running command does: the event loop run
+// from inside a handler (DoEvents), whether a command's, the clock's or the athan's, runs no
+// command of the user's; one asked for meanwhile waits until the handler has returned.
+class CommandHold {
+public:
+    CommandHold();
+    ~CommandHold();
+    CommandHold(const CommandHold&) = delete;
+    CommandHold& operator=(const CommandHold&) = delete;
+
+private:
+    std::size_t turn_;
+    bool was_;
+};
 
 // Opens a turn of its own for as long as it lives: a window that waits for the user, a wait
 // for another process.

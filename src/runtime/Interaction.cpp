@@ -150,8 +150,11 @@ int MsgBox(const QString& prompt, int buttons, const QString& title) {
 }
 
 void DoEvents() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!QCoreApplication::instance())
+        return;
+    // Whatever handler calls it, a command of the user's that comes meanwhile runs after it.
+    const runtime::CommandHold hold;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void End(int exitCode) {
