@@ -6,12 +6,11 @@
 // week, and which of its seven days is the selected one goes unsaid.
 #include "mCalendar.h"
 
+#include "runtime/AccessiblePart.h"
 #include "runtime/PictureBox.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QPointer>
-#include <QWindow>
 
 #include <map>
 
@@ -33,36 +32,20 @@ bool gridOf(std::int16_t iCal, const PictureBox& pic, CalendarGrid& g) {
 
 // One day of the month a calendar showed when the cell was made. A cell stands for its date
 // alone: the next month's day 5 is another cell, so a screen reader hears each move.
-class DayCell final : public QAccessibleInterface {
+class DayCell final : public runtime::AccessiblePart {
 public:
     DayCell(PictureBox* pic, std::int16_t iCal, std::int32_t year, std::int32_t month,
             std::int32_t day)
-        : pic_(pic), iCal_(iCal), year_(year), month_(month), day_(day) {}
+        : AccessiblePart(pic), iCal_(iCal), year_(year), month_(month), day_(day) {}
 
     bool shown() const {
         const CalendarRecord& rec = record(iCal_);
-        return pic_ && rec.Year == year_ && rec.Month == month_;
+        return pic() && rec.Year == year_ && rec.Month == month_;
     }
     bool selected() const { return shown() && record(iCal_).Day == day_; }
     std::int32_t day() const { return day_; }
 
     // QAccessibleInterface
-    bool isValid() const override { return !pic_.isNull(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return pic_ ? pic_->window()->windowHandle() : nullptr; }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
-    relations(QAccessible::Relation) const override {
-        return {};
-    }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override {
-        return pic_ ? QAccessible::queryAccessibleInterface(pic_.data()) : nullptr;
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name)
             return QString();
@@ -71,33 +54,33 @@ public:
         const auto date = DateSerial(year_, month_, day_);
         return date ? CalendarDayName(iCal_, *date) : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
 
     QRect rect() const override {
         CalendarGrid g;
-        if (!shown() || !gridOf(iCal_, *pic_, g))
+        if (!shown() || !gridOf(iCal_, *pic(), g))
             return QRect();
         const CalendarBox b = CalendarCellBox(record(iCal_), g, day_);
-        const QPoint topLeft = pic_->toPixels(b.x1, b.y1).toPoint();
-        const QPoint bottomRight = pic_->toPixels(b.x2, b.y2).toPoint();
-        return QRect(pic_->mapToGlobal(topLeft), pic_->mapToGlobal(bottomRight));
+        const QPoint topLeft = pic()->toPixels(b.x1, b.y1).toPoint();
+        const QPoint bottomRight = pic()->toPixels(b.x2, b.y2).toPoint();
+        return QRect(pic()->mapToGlobal(topLeft), pic()->mapToGlobal(bottomRight));
     }
     QAccessible::Role role() const override { return QAccessible::Cell; }
     QAccessible::State state() const override {
         QAccessible::State s;
-        if (!shown() || !pic_->isVisible()) {
+        if (!shown() || !pic()->isVisible()) {
             s.invisible = true;
             return s;
         }
         s.focusable = true;
         s.selectable = true;
         s.selected = selected();
-        s.focused = s.selected && pic_->hasFocus();
+        s.focused = s.selected && pic()->hasFocus();
         return s;
     }
 
 private:
-    QPointer<PictureBox> pic_;
+    PictureBox* pic() const { return static_cast<PictureBox*>(control()); }
+
     std::int16_t iCal_;
     std::int32_t year_;
     std::int32_t month_;

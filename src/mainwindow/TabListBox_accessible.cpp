@@ -5,40 +5,26 @@
 // told its first row as the focus on the screen.
 #include "TabListBox.h"
 
+#include "runtime/AccessiblePart.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPersistentModelIndex>
-#include <QPointer>
-#include <QWindow>
 
 #include <map>
 
 namespace {
 
 // One row of the list, for as long as the row is there.
-class Row final : public QAccessibleInterface {
+class Row final : public runtime::AccessiblePart {
 public:
-    Row(TabListBox* list, const QModelIndex& index) : list_(list), index_(index) {}
+    Row(TabListBox* list, const QModelIndex& index) : AccessiblePart(list), index_(index) {}
 
     // Whether it still stands for that row of the list.
     bool isRow(int row) const { return isValid() && index_.row() == row; }
 
     // QAccessibleInterface
-    bool isValid() const override { return list_ && index_.isValid(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
-    relations(QAccessible::Relation) const override {
-        return {};
-    }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override {
-        return list_ ? QAccessible::queryAccessibleInterface(list_.data()) : nullptr;
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    bool isValid() const override { return AccessiblePart::isValid() && index_.isValid(); }
 
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name || !isValid())
@@ -46,32 +32,32 @@ public:
         const QString spoken = index_.data(Qt::AccessibleTextRole).toString();
         return spoken.isEmpty() ? index_.data(Qt::DisplayRole).toString() : spoken;
     }
-    void setText(QAccessible::Text, const QString&) override {}
 
     QRect rect() const override {
         if (!isValid())
             return QRect();
-        const QRect r = list_->visualRect(index_);
-        return r.isNull() ? QRect() : QRect(list_->viewport()->mapToGlobal(r.topLeft()), r.size());
+        const QRect r = list()->visualRect(index_);
+        return r.isNull() ? QRect() : QRect(list()->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override {
         QAccessible::State s;
         if (!isValid())
             return s;
-        const bool inView = list_->visualRect(index_).intersects(list_->viewport()->rect());
-        s.invisible = !list_->isVisible() || !inView;
+        const bool inView = list()->visualRect(index_).intersects(list()->viewport()->rect());
+        s.invisible = !list()->isVisible() || !inView;
         s.selectable = s.focusable = (index_.flags() & Qt::ItemIsSelectable) != 0;
-        const QItemSelectionModel* selection = list_->selectionModel();
+        const QItemSelectionModel* selection = list()->selectionModel();
         s.selected = selection && selection->isSelected(index_);
-        s.focused = selection && selection->currentIndex() == index_ && list_->hasFocus() &&
-                    list_->isVisible();
-        s.disabled = !list_->isEnabled();
+        s.focused = selection && selection->currentIndex() == index_ && list()->hasFocus() &&
+                    list()->isVisible();
+        s.disabled = !list()->isEnabled();
         return s;
     }
 
 private:
-    QPointer<TabListBox> list_;
+    TabListBox* list() const { return static_cast<TabListBox*>(control()); }
+
     QPersistentModelIndex index_;
 };
 
