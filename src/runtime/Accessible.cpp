@@ -570,14 +570,8 @@ public:
 
 private:
     static bool isCheckMenuItem(const QString& path) {
-        // Qt names an object by its accessible id, the path's last part.
-        if (!path.startsWith(root() + QLatin1Char('/')))
-            return false;
-        bool ok = false;
-        const QAccessible::Id id = path.section(QLatin1Char('/'), -1).toUInt(&ok);
-        QAccessibleInterface* iface = ok ? QAccessible::accessibleInterface(id) : nullptr;
-        return iface && iface->isValid() && iface->role() == QAccessible::MenuItem &&
-               iface->state().checkable;
+        QAccessibleInterface* iface = ControlAtBusPath(path);
+        return iface && iface->role() == QAccessible::MenuItem && iface->state().checkable;
     }
 
     QDBusVirtualObject* qt_;

@@ -16,17 +16,6 @@ namespace runtime {
 
 namespace {
 
-// The control a path of Qt's bridge names: the path's last part is its accessible id.
-QAccessibleInterface* controlAt(const QString& path) {
-    static const QString root = QStringLiteral("/org/a11y/atspi/accessible/");
-    if (!path.startsWith(root))
-        return nullptr;
-    bool ok = false;
-    const QAccessible::Id id = path.mid(root.size()).toUInt(&ok);
-    QAccessibleInterface* iface = ok ? QAccessible::accessibleInterface(id) : nullptr;
-    return iface && iface->isValid() ? iface : nullptr;
-}
-
 // What the control shows as text; nothing of a line edit that hides it.
 QString textOf(QAccessibleInterface* iface) {
     if (const auto* edit = qobject_cast<const QLineEdit*>(iface->object());
@@ -93,6 +82,16 @@ QDBusMessage rangeExtents(const QDBusMessage& call, QAccessibleInterface* iface,
 
 } // namespace
 
+QAccessibleInterface* ControlAtBusPath(const QString& path) {
+    static const QString root = QStringLiteral("/org/a11y/atspi/accessible/");
+    if (!path.startsWith(root))
+        return nullptr;
+    bool ok = false;
+    const QAccessible::Id id = path.mid(root.size()).toUInt(&ok);
+    QAccessibleInterface* iface = ok ? QAccessible::accessibleInterface(id) : nullptr;
+    return iface && iface->isValid() ? iface : nullptr;
+}
+
 std::optional<QDBusMessage> AnswerTextQuestion(const QDBusMessage& call) {
     if (call.type() != QDBusMessage::MethodCallMessage ||
         call.interface() != QLatin1String("org.a11y.atspi.Text"))
@@ -112,7 +111,7 @@ std::optional<QDBusMessage> AnswerTextQuestion(const QDBusMessage& call) {
     const auto question = kQuestions.constFind(member);
     if (question == kQuestions.constEnd())
         return std::nullopt;
-    QAccessibleInterface* iface = controlAt(call.path());
+    QAccessibleInterface* iface = ControlAtBusPath(call.path());
     if (!iface || !iface->textInterface())
         return std::nullopt;
     const QList<QVariant> args = call.arguments();

@@ -11,7 +11,14 @@
 
 #include <optional>
 
+class QAccessibleInterface;
+class QString;
+
 namespace runtime {
+
+// The control a path of Qt's bridge names (the path's last part is its accessible id); nullptr
+// for any other path, or a control that is gone.
+QAccessibleInterface* ControlAtBusPath(const QString& path);
 
 // The reply to a call on Qt's bridge's object for a control (its path ends in the control's
 // accessible id), when it is such a question about a control that offers text: the text and its
